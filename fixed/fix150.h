@@ -1,0 +1,25 @@
+// TFix150: signed fixed point, 32-bit integer limb and 150 fraction bits in five 30-bit limbs.
+// Value = L0 + L1*2^-30 + L2*2^-60 + L3*2^-90 + L4*2^-120 + L5*2^-150; L0 = floor(value),
+// L1..L5 in 0 .. 2^30-1. As a whole, the limbs are the 182-bit two's-complement integer
+// N = L0*2^150 + L1*2^120 + ... + L5 and value = N * 2^-150.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/runtime/extended.h"
+
+struct TFix150 {
+    int32_t L0, L1, L2, L3, L4, L5;
+};
+
+constexpr int32_t FixFractionMask = 0x3FFFFFFF;
+
+// result := x truncated toward zero to a multiple of 2^-150. EInvalidOp unless -2^31 < x < 2^31.
+void FixFromExtended(Extended x, TFix150& result);
+// A := A + B, A := A - B, A := -A, A := 2A; EIntOverflow as the type's two-step rules say.
+void FixAdd(TFix150& A, TFix150 B);
+void FixSub(TFix150& A, TFix150 B);
+void FixNeg(TFix150& A);
+void FixDouble(TFix150& A);
+// A := A * B truncated toward zero at 2^-150; EIntOverflow when the product does not fit.
+void FixMul(TFix150& A, TFix150 B);

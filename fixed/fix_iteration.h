@@ -1,0 +1,12 @@
+// The 150-bit escape-time iteration of z <- z^2 - c, c = (XHi + XLo) + i(YHi + YLo),
+// each part converted to TFix150 on its own and the parts summed exactly.
+#pragma once
+
+#include <cstdint>
+
+#include "fixed/escape_count.h"
+#include "platform/runtime/extended.h"
+
+// Escape count 1 .. Lim, or NotEscaped. EInvalidOp from a conversion, EIntOverflow from the
+// sum of the parts or from the arithmetic; Lim <= 0 gives NotEscaped after the conversions.
+int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim);

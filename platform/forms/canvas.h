@@ -1,0 +1,65 @@
+// The drawing surface of a form: a 400 x 400 pixel buffer the form owns. Qt only copies it to
+// the screen; every pixel rule lives here. No Qt in this header.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/forms/colors.h"
+
+enum TPenMode { pmCopy, pmNot };
+enum TBrushStyle { bsSolid, bsClear };
+
+class TPen {
+public:
+    TColor Color = clBlack;
+    TPenMode Mode = pmCopy;
+};
+
+class TBrush {
+public:
+    TColor Color() const { return color_; }
+    // Setting a colour also makes a clear brush solid.
+    void SetColor(TColor color) { color_ = color; style_ = bsSolid; }
+    TBrushStyle Style() const { return style_; }
+    void SetStyle(TBrushStyle style) { style_ = style; }
+
+private:
+    TColor color_ = clWhite;
+    TBrushStyle style_ = bsSolid;
+};
+
+class TCanvas {
+public:
+    static constexpr int Width = 400;
+    static constexpr int Height = 400;
+
+    explicit TCanvas(TColor background = clBtnFace);
+
+    TPen Pen;
+    TBrush Brush;
+
+    // Pixels l <= x < r, t <= y < b in the brush colour (a clear brush fills nothing).
+    void FillRect(int l, int t, int r, int b);
+    // Outline in the pen: columns x1 and x2-1 (rows y1..y2-1) and rows y1 and y2-1
+    // (columns x1..x2-1), after ordering the corners; each outline pixel is drawn once, so
+    // pmNot twice restores it. Inside filled with a solid brush. Empty when x1 = x2 or y1 = y2.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void MoveTo(int x, int y);
+    // Line from the pen position to (x, y), end point not drawn; the pen then stands there.
+    void LineTo(int x, int y);
+
+    // The pixel's colour in the program's encoding; outside the surface, -1.
+    TColor Pixel(int x, int y) const;
+
+    // For the platform: the buffer in Qt's RGB32 layout, and whether it changed since last asked.
+    const uint32_t* Bits() const { return bits_.data(); }
+    bool TakeChanged();
+
+private:
+    void Plot(int x, int y);  // one pixel in the pen's mode and colour, clipped
+
+    std::vector<uint32_t> bits_;
+    int penX_ = 0, penY_ = 0;
+    bool changed_ = true;
+};

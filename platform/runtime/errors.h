@@ -1,0 +1,58 @@
+// The platform's error kinds. Every failure of the program is one of these exceptions;
+// nothing inside the program catches them, the application's message loop shows them.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// Base of every platform error: carries the user-visible message (UTF-8).
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : message_(std::move(message)) {}
+    const std::string& Message() const noexcept { return message_; }
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+// A tested signed 32-bit addition, subtraction, negation or multiplication left its range.
+class EIntOverflow : public Exception {
+public:
+    EIntOverflow();
+};
+
+// An index outside its declared bounds, or an integer conversion that does not fit.
+class ERangeError : public Exception {
+public:
+    ERangeError();
+};
+
+// An invalid floating-point operation: 0/0, a logarithm of a negative number,
+// a truncation whose integral part does not fit even 64 bits, a NaN.
+class EInvalidOp : public Exception {
+public:
+    EInvalidOp();
+};
+
+// A floating-point division of a non-zero value by zero.
+class EZeroDivide : public Exception {
+public:
+    EZeroDivide();
+};
+
+// A floating-point result beyond the Extended range.
+class EOverflow : public Exception {
+public:
+    EOverflow();
+};
+
+// A text that the integer or floating-point conversion does not accept.
+class EConvertError : public Exception {
+public:
+    static EConvertError NotInteger(const std::string& text);
+    static EConvertError NotFloat(const std::string& text);
+
+private:
+    using Exception::Exception;
+};

@@ -1,0 +1,86 @@
+#include "platform/runtime/extended.h"
+
+#include <cmath>
+
+#include "platform/runtime/checked.h"
+#include "platform/runtime/errors.h"
+
+void RaiseOverflow() { throw EOverflow(); }
+void RaiseIntOverflow() { throw EIntOverflow(); }
+void RaiseRangeError() { throw ERangeError(); }
+
+namespace {
+
+constexpr Extended kTwoTo63 = 9223372036854775808.0L;
+
+}  // namespace
+
+int64_t TruncToInt64(Extended v)
+{
+    // -2^63 itself fits; NaN fails both comparisons and is caught by the negated form.
+    if (!(v > -kTwoTo63 - 1 && v < kTwoTo63))
+        throw EInvalidOp();
+    return static_cast<int64_t>(v);
+}
+
+int32_t TruncToInt32(Extended v)
+{
+    int64_t t = TruncToInt64(v);
+    if (t < INT32_MIN || t > INT32_MAX)
+        throw ERangeError();
+    return static_cast<int32_t>(t);
+}
+
+Extended Int(Extended v) { return std::truncl(v); }
+
+Extended Frac(Extended v) { return v - std::truncl(v); }
+
+int32_t CeilToInt32(Extended v)
+{
+    int32_t whole = TruncToInt32(v);
+    return Frac(v) > 0 ? CheckedAdd(whole, 1) : whole;
+}
+
+namespace {
+
+void CheckLogArgument(Extended v)
+{
+    if (std::isnan(v) || v < 0)
+        throw EInvalidOp();
+    if (v == 0)
+        throw EZeroDivide();
+}
+
+}  // namespace
+
+Extended Ln(Extended v)
+{
+    CheckLogArgument(v);
+    return std::log(v);
+}
+
+Extended Log10(Extended v)
+{
+    CheckLogArgument(v);
+    return std::log10(v);
+}
+
+int64_t RoundToInt64(Extended v)
+{
+    // The default rounding mode is to nearest, ties to even; llrintl follows it.
+    if (!(v > -kTwoTo63 - 1 && v < kTwoTo63))
+        throw EInvalidOp();
+    return std::llrint(v);
+}
+
+Extended Scale2(Extended v, int e) { return CheckFinite(std::ldexp(v, e)); }
+
+Extended Divide(Extended a, Extended b)
+{
+    if (b == 0) {
+        if (a == 0 || std::isnan(a))
+            throw EInvalidOp();
+        throw EZeroDivide();
+    }
+    return CheckFinite(a / b);
+}
