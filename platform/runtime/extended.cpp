@@ -51,18 +51,31 @@ void CheckLogArgument(Extended v)
         throw EZeroDivide();
 }
 
+// factor * log2(v) in one x87 FYL2X, which keeps extra internal precision: the platform's
+// logarithms are computed this way, so their last bits agree with it.
+Extended Yl2x(Extended v, Extended factor)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    Extended result;
+    __asm__("fyl2x" : "=t"(result) : "0"(v), "u"(factor) : "st(1)");
+    return result;
+#else
+    return factor * std::log2(v);
+#endif
+}
+
 }  // namespace
 
 Extended Ln(Extended v)
 {
     CheckLogArgument(v);
-    return std::log(v);
+    return Yl2x(v, 0.693147180559945309417232121458176568L);  // ln 2, correctly rounded
 }
 
 Extended Log10(Extended v)
 {
     CheckLogArgument(v);
-    return std::log10(v);
+    return Yl2x(v, 0.301029995663981195213738894724493027L);  // log10 2, correctly rounded
 }
 
 int64_t RoundToInt64(Extended v)

@@ -111,9 +111,9 @@ std::string FormatExp4(Extended value)
 {
     char buffer[64];
     locale_t previous = uselocale(CLocale());
-    std::snprintf(buffer, sizeof buffer, "%.4Le", value);
+    std::snprintf(buffer, sizeof buffer, "%.3Le", value);
     uselocale(previous);
-    // buffer is "[-]d.dddde[+-]dd...": rewrite the exponent with "E" and at least three digits.
+    // buffer is "[-]d.ddde[+-]dd...": rewrite the exponent with "E" and at least three digits.
     std::string text(buffer);
     size_t e = text.find('e');
     if (e == std::string::npos)  // not a finite number: nothing to rewrite

@@ -1,0 +1,32 @@
+#include "platform/runtime/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Errors, MessagesAreExact)
+{
+    EXPECT_EQ(EIntOverflow().Message(), "整数のオーバーフロー");
+    EXPECT_EQ(ERangeError().Message(), "範囲チェックエラー");
+    EXPECT_EQ(EInvalidOp().Message(), "不正な浮動小数点数演算命令");
+    EXPECT_EQ(EZeroDivide().Message(), "0 による浮動小数点数除算");
+    EXPECT_EQ(EOverflow().Message(), "浮動小数点数のオーバーフロー");
+}
+
+TEST(Errors, ConvertErrorsNameTheText)
+{
+    EXPECT_EQ(EConvertError::NotInteger("1.2").Message(), "'1.2' は整数ではありません");
+    EXPECT_EQ(EConvertError::NotFloat("abc").Message(), "'abc' は浮動小数点数ではありません");
+    EXPECT_EQ(EConvertError::NotInteger("").Message(), "'' は整数ではありません");
+}
+
+TEST(Errors, AllShareTheBaseAndWhat)
+{
+    try {
+        throw EZeroDivide();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "0 による浮動小数点数除算");
+    }
+}
+
+}  // namespace
