@@ -1,0 +1,12 @@
+#include "app/Zephrane00.h"
+#include "platform/forms/application.h"
+
+int main(int argc, char** argv)
+{
+    TApplication application(argc, argv);
+    Application->Initialize();
+    Application->Title = "ゼフレーン";
+    Application->CreateForm(Form1);
+    Application->Run();
+    return 0;
+}

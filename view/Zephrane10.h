@@ -1,0 +1,67 @@
+// The drawing window: one view of the plane, its settings and caption, the render pass that
+// fills its colour cache, and the keyboard and mouse commands that change or zoom the view.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/forms/forms.h"
+#include "platform/runtime/extended.h"
+
+class TForm2 : public TForm {
+public:
+    static constexpr int32_t CacheSize = 401;  // indexes 0..400 in both directions
+    static constexpr int32_t MaxLim = 1000000000;
+    static constexpr int32_t MinPrec = 64;
+    static constexpr int32_t MaxPrec = 150;
+
+    explicit TForm2(TComponent* Owner);
+
+    // Settings and lifetime.
+    void InitView(int32_t Lim, int32_t Prec, int32_t Left, int32_t Top, Extended XPosHi,
+                  Extended XPosLo, Extended YPosHi, Extended YPosLo, Extended XLen,
+                  Extended YLen);
+    void ApplySettings(int32_t Lim, int32_t Prec);
+    void CloseChain();
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // Render pass.
+    void FormPaint(TObject* Sender);
+    void PaintBackground(int32_t W, int32_t H);
+    void PlotPixel(int32_t X, int32_t Y, TColor Colour);
+    int32_t IterateExtended(Extended X, Extended Y);
+    int32_t IterateFixed(Extended XHi, Extended XLo, Extended YHi, Extended YLo);
+
+    // Commands.
+    void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // State; every field starts at zero, Child empty.
+    int32_t Lim = 0;
+    int32_t Prec = 0;
+    bool Closing = false;
+    int32_t DragStartX = 0;
+    int32_t DragStartY = 0;
+    int32_t DragEndX = 0;
+    int32_t DragEndY = 0;
+    Extended XPosHi = 0;
+    Extended XPosLo = 0;
+    Extended YPosHi = 0;
+    Extended YPosLo = 0;
+    Extended XLen = 0;
+    Extended YLen = 0;
+    Extended Step = 0;
+    int32_t PixW = 0;
+    int32_t PixH = 0;
+    int32_t Cache[CacheSize][CacheSize] = {};  // [column][row]; -1 not yet computed, else colour
+    TForm2* Child = nullptr;                   // last zoom window opened here; owns nothing
+
+private:
+    int32_t& CacheEntry(int32_t x, int32_t y);  // both indexes checked (ERangeError)
+    bool YieldAndCheckClosing();
+    bool PaintColumn(int32_t x);
+    int32_t ComputePixel(int32_t x, int32_t y, bool& stopped);
+    void DrawBand();
+    void Zoom(int X, int Y);
+};

@@ -1,0 +1,104 @@
+#include "view/Zephrane10.h"
+
+#include "fixed/fix_iteration.h"
+#include "platform/forms/application.h"
+#include "platform/runtime/checked.h"
+#include "view/extended_iteration.h"
+#include "view/palette.h"
+
+// One pass over the whole picture. Passes nest inside each other's yields, so a pass keeps
+// only its position and the counts it took; everything else is read again where it is used.
+// A nested pass that ran to its end leaves a full cache, and this one then merely replots.
+void TForm2::FormPaint(TObject* /*Sender*/)
+{
+    PaintBackground(PixW, PixH);
+    if (PixW < 0)
+        return;
+    const int32_t lastColumn = PixW;
+    for (int32_t x = 0;; ++x) {
+        if (YieldAndCheckClosing() || !PaintColumn(x) || x == lastColumn)
+            return;
+    }
+}
+
+// Plots column x from the cache, computing the entries not yet computed; false when the
+// pass must end because the window was closed during a yield.
+bool TForm2::PaintColumn(int32_t x)
+{
+    const int32_t lastRow = PixH;
+    if (lastRow < 0)
+        return true;
+    for (int32_t y = 0;; ++y) {
+        TColor c = CacheEntry(x, y);
+        if (c < 0) {
+            bool stopped = false;
+            int32_t n = ComputePixel(x, y, stopped);
+            if (stopped)
+                return false;
+            c = EscapeColour(n);
+            CacheEntry(x, y) = c;
+        }
+        PlotPixel(x, y, c);
+        if (y == lastRow)
+            return true;
+    }
+}
+
+// Lets every pending event run; true when this window was closed meanwhile, which the pass
+// answers by closing the window again and ending.
+bool TForm2::YieldAndCheckClosing()
+{
+    Application->ProcessMessages();
+    if (!Closing)
+        return false;
+    Close();
+    return true;
+}
+
+// The escape count of pixel (x, y) with the precision current at this pixel. The 150-bit
+// path yields first, and decides its path before the yield: whatever runs in the yield,
+// this one pixel is then computed with the 150-bit iteration.
+int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
+{
+    if (Prec > 64) {
+        stopped = YieldAndCheckClosing();
+        if (stopped)
+            return 0;
+        return IterateFixed(XPosHi, Add(Mul(x, Step), XPosLo), YPosHi, Add(Mul(y, Step), YPosLo));
+    }
+    Extended X = Add(Mul(x, Step), Add(XPosHi, XPosLo));
+    Extended Y = Add(Mul(y, Step), Add(YPosHi, YPosLo));
+    return IterateExtended(X, Y);
+}
+
+int32_t TForm2::IterateExtended(Extended X, Extended Y)
+{
+    return ExtendedIterate(X, Y, Lim);
+}
+
+int32_t TForm2::IterateFixed(Extended XHi, Extended XLo, Extended YHi, Extended YLo)
+{
+    return FixIterate(XHi, XLo, YHi, YLo, Lim);
+}
+
+// The client area in clBtnFace, and a white frame line along column W + 1 and row H + 1
+// (the outline's other two sides lie outside, at -1).
+void TForm2::PaintBackground(int32_t W, int32_t H)
+{
+    TCanvas* canvas = Canvas();
+    canvas->Brush.SetColor(clBtnFace);
+    canvas->FillRect(0, 0, 400, 400);
+    canvas->Pen.Mode = pmCopy;
+    canvas->Pen.Color = clWhite;
+    canvas->Rectangle(-1, -1, CheckedAdd(W, 2), CheckedAdd(H, 2));
+}
+
+// The pen mode is set for every pixel: a rubber band between two pixels leaves it at pmNot.
+void TForm2::PlotPixel(int32_t X, int32_t Y, TColor Colour)
+{
+    TCanvas* canvas = Canvas();
+    canvas->Pen.Mode = pmCopy;
+    canvas->Pen.Color = Colour;
+    canvas->MoveTo(X, Y);
+    canvas->LineTo(X, CheckedAdd(Y, 1));
+}

@@ -1,0 +1,33 @@
+#include "view/Zephrane10.h"
+
+#include "platform/runtime/checked.h"
+
+// The stored layout every new drawing window receives: hidden, captioned "Form2".
+TForm2::TForm2(TComponent* Owner) : TForm(Owner, 400, 400)
+{
+    SetCaption("Form2");
+    SetColor(clBtnFace);
+    SetLeft(190);
+    SetTop(212);
+    Font = TFont{"ＭＳ ゴシック", SHIFTJIS_CHARSET, 13, false, clWindowText};
+
+    OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    OnPaint = [this](TObject* Sender) { FormPaint(Sender); };
+    OnKeyDown = [this](TObject* Sender, uint16_t& Key, TShiftState Shift) {
+        FormKeyDown(Sender, Key, Shift);
+    };
+    OnMouseDown = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        FormMouseDown(Sender, Button, Shift, X, Y);
+    };
+    OnMouseMove = [this](TObject* Sender, TShiftState Shift, int X, int Y) {
+        FormMouseMove(Sender, Shift, X, Y);
+    };
+    OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        FormMouseUp(Sender, Button, Shift, X, Y);
+    };
+}
+
+int32_t& TForm2::CacheEntry(int32_t x, int32_t y)
+{
+    return Cache[CheckIndex(x, 0, CacheSize - 1)][CheckIndex(y, 0, CacheSize - 1)];
+}
