@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# End-to-end test of the real program under Xvfb with no window manager: presses keys and
+# drags with xdotool, reads titles, positions and screen pixels, and checks the exit code.
+# Every process it starts is ended when it exits, also on failure.
+set -uo pipefail
+
+program="$1"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to $2 seconds (default 20) for the command $1 to succeed.
+wait_for() {
+  local deadline=$((SECONDS + ${2:-20}))
+  until eval "$1"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for '[ -s "$work/display" ]' 10 || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+start_program() {
+  "$program" "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
+    || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
+}
+
+# Ends the program with Exit (a click on 終了) and checks its exit code.
+exit_program() {
+  xdotool windowfocus --sync "$main_window" 2>/dev/null
+  xdotool mousemove --sync 294 370 click 1
+  if wait_for '! kill -0 $app_pid 2>/dev/null' 20; then
+    wait "$app_pid"; local code=$?
+    app_pid=""
+    [ "$code" -eq 0 ] && pass "Exit ends the program with code 0" || fail "exit code $code"
+  else
+    fail "the program did not end after Exit"
+  fi
+}
+
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+
+# The window whose title is exactly $1, waiting for it to appear.
+window_titled() {
+  local title="$1" id
+  wait_for 'for id in $(visible_windows "^Lim:"); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
+  echo "$found"; found=""
+}
+
+# "r,g,b" of the screen pixel at $1,$2.
+screen_pixel() {
+  import -silent -window root -crop "1x1+$1+$2" txt:- 2>/dev/null |
+    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+expect_pixel() {  # x y "r,g,b" what
+  if wait_for '[ "$(screen_pixel $1 $2)" = "$3" ]' 20; then pass "$4"
+  else fail "$4: pixel $1,$2 is $(screen_pixel $1 $2), expected $3"; fi
+}
+
+key_to() {  # window key...
+  local window="$1"; shift
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool key --clearmodifiers "$@"
+}
+
+start_display
+
+# --- Start with Enter, the caption, pixels, Esc ---------------------------------------
+start_program || exit 1
+pass "main form shown"
+key_to "$main_window" Return
+default_title="Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)"
+if drawing=$(window_titled "$default_title"); then
+  pass "Start opened the default view"
+  expect_pixel 20 20 "72,255,183" "pixel (0,0) has escape count 2"
+  expect_pixel 220 220 "0,0,0" "pixel (200,200) never escapes"
+  expect_pixel 120 220 "0,0,0" "pixel (100,200) never escapes"
+
+  key_to "$drawing" Escape
+  if wait_for '[ -z "$(visible_windows "^Lim:")" ]' 10; then pass "Esc closed the drawing window"
+  else fail "Esc did not close the drawing window"; fi
+else
+  fail "no drawing window titled $default_title"
+fi
+exit_program
+
+# --- A bad third argument: the error box, no drawing window ----------------------------
+start_program 0 0 abc || exit 1
+key_to "$main_window" Return
+if wait_for '[ "$(visible_windows "^ゼフレーン$" | wc -l)" -ge 2 ]' 10; then
+  pass "the error box appeared"
+else
+  fail "no error box for a bad third argument"
+fi
+[ -z "$(visible_windows "^Lim:")" ] && pass "no drawing window opened" || fail "a drawing window opened"
+box=$(visible_windows "^ゼフレーン$" | grep -v "^$main_window$" | head -1)
+[ -n "$box" ] && key_to "$box" Return
+wait_for '[ "$(visible_windows "^ゼフレーン$" | wc -l)" -eq 1 ]' 10 && pass "the error box closed" || fail "the error box stayed"
+exit_program
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "platform/forms/synthetic_input.h"
+#include "platform/runtime/errors.h"
+#include "window_fixture.h"
+
+namespace {
+
+using RenderPassTest = WindowTest;
+
+// Posts a call that runs at the n-th yield from now (each yield runs the events posted
+// before it; an event posted while they run waits for the next yield).
+void AtYield(int n, std::function<void()> action)
+{
+    if (n <= 1) {
+        PostCall(std::move(action));
+        return;
+    }
+    PostCall([n, action = std::move(action)]() mutable { AtYield(n - 1, std::move(action)); });
+}
+
+TEST_F(RenderPassTest, DefaultPictureFillsTheCacheAndTheCanvas)
+{
+    TForm2* w = OpenDefault();
+    EXPECT_TRUE(errors.empty());
+    ExpectCacheMatchesFreshPicture(*w);
+    ExpectCanvasShowsCache(*w);
+    EXPECT_EQ(w->Cache[0][0], 12058440);    // escape count 2
+    EXPECT_EQ(w->Cache[200][200], 0);       // on the real axis, never escapes
+    EXPECT_EQ(w->Cache[100][200], 0);
+    EXPECT_EQ(w->Cache[400][400], 16776960);  // count 1, just outside the client area
+}
+
+TEST_F(RenderPassTest, RepaintFromAFullCacheComputesNothing)
+{
+    TForm2* w = OpenDefault();
+    std::vector<TColor> before = Snapshot(*w);
+    w->XPosHi = 0.25L;  // a pass that computed anything would now draw another picture
+    w->Repaint();
+    EXPECT_EQ(Snapshot(*w), before);
+}
+
+TEST_F(RenderPassTest, WideViewShowsFrameRowAndBackground)
+{
+    TForm2* w = Open(-2.0L, -0.75L, 3.0L, 1.5L, 50);
+    ASSERT_EQ(w->PixH, 200);
+    for (int x = 0; x < 400; ++x) {
+        ASSERT_EQ(w->Canvas()->Pixel(x, 200), w->Cache[x][200]);
+        ASSERT_EQ(w->Canvas()->Pixel(x, 201), clWhite);
+        for (int y = 202; y < 400; ++y)
+            ASSERT_EQ(w->Canvas()->Pixel(x, y), clBtnFace);
+    }
+}
+
+TEST_F(RenderPassTest, OneColumnPictureHasItsFrameAtColumnOne)
+{
+    TForm2* w = Open(-0.5L, -1.2L, 0, 2.4L, 50);
+    ASSERT_EQ(w->PixW, 0);
+    for (int y = 0; y < 400; ++y) {
+        ASSERT_EQ(w->Canvas()->Pixel(0, y), w->Cache[0][y]);
+        ASSERT_EQ(w->Canvas()->Pixel(1, y), clWhite);
+        ASSERT_EQ(w->Canvas()->Pixel(2, y), clBtnFace);
+    }
+    EXPECT_EQ(w->Cache[1][0], -1);
+}
+
+TEST_F(RenderPassTest, NegativeWidthDrawsOnlyTheBackground)
+{
+    TForm2* w = Open(-0.5L, -1.2L, -1.0L, 2.4L, 50);
+    for (int x = 0; x < 400; x += 7)
+        for (int y = 0; y < 400; y += 7)
+            ASSERT_EQ(w->Canvas()->Pixel(x, y), clBtnFace);
+    EXPECT_EQ(w->Cache[0][0], -1);
+}
+
+TEST_F(RenderPassTest, SettingsChangedDuringAYieldRunANestedPass)
+{
+    TForm2* w = OpenDefault(1000);
+    AtYield(30, [w] { w->ApplySettings(10, 64); });
+    w->ApplySettings(1000, 64);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(w->Lim, 10);
+    ExpectCacheMatchesFreshPicture(*w);
+    ExpectCanvasShowsCache(*w);
+}
+
+TEST_F(RenderPassTest, ClosingDuringAYieldEndsThePass)
+{
+    TForm2* w = OpenDefault(100);
+    AtYield(50, [w] { w->Close(); });
+    w->ApplySettings(100, 64);
+    EXPECT_TRUE(w->Closing);
+    EXPECT_FALSE(w->Visible());
+    // Columns 0..48 were drawn before the 50th yield; the rest was never reached.
+    EXPECT_EQ(w->Cache[48][400], Fresh(*w, 48, 400));
+    for (int x = 49; x <= 400; ++x)
+        for (int y = 0; y <= 400; ++y)
+            ASSERT_EQ(w->Cache[x][y], -1) << x << "," << y;
+}
+
+TEST_F(RenderPassTest, OverflowEndsThePassAndReachesTheApplication)
+{
+    // Step is so large that the second pixel's square leaves the Extended range.
+    TForm2* w = Open(-0.5L, -1.2L, 1e4000L, 1e4000L);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(*errors[0].type, typeid(EOverflow));
+    EXPECT_EQ(errors[0].message, "浮動小数点数のオーバーフロー");
+    EXPECT_EQ(w->Cache[0][0], EscapeColour(1));
+    EXPECT_EQ(w->Canvas()->Pixel(0, 0), EscapeColour(1));
+    EXPECT_EQ(w->Cache[0][1], -1);
+    EXPECT_TRUE(w->Visible());
+}
+
+TEST_F(RenderPassTest, SubnormalStepPastTheCacheIsARangeError)
+{
+    const Extended tiny = std::numeric_limits<Extended>::denorm_min();
+    TForm2* w = Open(-0.5L, -1.2L, 1000 * tiny, 1000 * tiny, 5);
+    ASSERT_GT(w->PixW, 400);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(*errors[0].type, typeid(ERangeError));
+    EXPECT_EQ(errors[0].message, "範囲チェックエラー");
+    EXPECT_GE(w->Cache[400][0], 0);  // every column up to the last index was drawn
+}
+
+}  // namespace

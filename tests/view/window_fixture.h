@@ -1,0 +1,113 @@
+// A fixture for drawing-window tests: an owner for the windows, the errors that reached the
+// application, and helpers that compare the canvas and cache with a fresh computation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/forms/application.h"
+#include "view/Zephrane10.h"
+#include "view/extended_iteration.h"
+#include "view/palette.h"
+
+struct ReportedError {
+    const std::type_info* type;
+    std::string message;
+};
+
+// Sign-and-exponent word and significand of an Extended, as "3FFE 999999999999999A".
+inline std::string Hex(Extended v)
+{
+    unsigned char bytes[10];
+    std::memcpy(bytes, &v, sizeof bytes);
+    uint64_t significand;
+    uint16_t signExponent;
+    std::memcpy(&significand, bytes, 8);
+    std::memcpy(&signExponent, bytes + 8, 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X %016llX", signExponent,
+                  static_cast<unsigned long long>(significand));
+    return text;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        owner_ = std::make_unique<TComponent>(nullptr);
+        Application->OnException = [this](TObject*, const Exception& e) {
+            errors.push_back({&typeid(e), e.Message()});
+        };
+    }
+
+    void TearDown() override
+    {
+        Application->OnException = nullptr;
+        owner_.reset();
+    }
+
+    TForm2* NewWindow() { return new TForm2(owner_.get()); }
+
+    // A window opened on a view as Start opens it; its first pass has run when this returns.
+    TForm2* Open(Extended xHi, Extended yHi, Extended xLen, Extended yLen, int32_t lim = 1000,
+                 int32_t prec = 64, Extended xLo = 0, Extended yLo = 0)
+    {
+        TForm2* window = NewWindow();
+        window->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, xLen, yLen);
+        return window;
+    }
+
+    TForm2* OpenDefault(int32_t lim = 1000) { return Open(-0.5L, -1.2L, 2.4L, 2.4L, lim); }
+
+    // A window whose render pass does nothing, for tests of the settings alone.
+    TForm2* OpenWithoutPass(Extended xHi, Extended yHi, Extended xLen, Extended yLen,
+                            int32_t lim = 1000, int32_t prec = 64, Extended xLo = 0,
+                            Extended yLo = 0)
+    {
+        TForm2* window = NewWindow();
+        window->OnPaint = [](TObject*) {};
+        window->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, xLen, yLen);
+        return window;
+    }
+
+    // The colour of pixel (x, y) computed afresh from the window's view with the 64-bit path.
+    static TColor Fresh(const TForm2& w, int x, int y)
+    {
+        Extended X = x * w.Step + (w.XPosHi + w.XPosLo);
+        Extended Y = y * w.Step + (w.YPosHi + w.YPosLo);
+        return EscapeColour(ExtendedIterate<false>(X, Y, w.Lim));
+    }
+
+    static void ExpectCacheMatchesFreshPicture(const TForm2& w)
+    {
+        for (int x = 0; x <= w.PixW; ++x)
+            for (int y = 0; y <= w.PixH; ++y)
+                ASSERT_EQ(w.Cache[x][y], Fresh(w, x, y)) << "pixel " << x << "," << y;
+    }
+
+    static void ExpectCanvasShowsCache(TForm2& w)
+    {
+        for (int x = 0; x <= std::min(w.PixW, 399); ++x)
+            for (int y = 0; y <= std::min(w.PixH, 399); ++y)
+                ASSERT_EQ(w.Canvas()->Pixel(x, y), w.Cache[x][y]) << "pixel " << x << "," << y;
+    }
+
+    static std::vector<TColor> Snapshot(TForm2& w)
+    {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 400; ++x)
+                pixels.push_back(w.Canvas()->Pixel(x, y));
+        return pixels;
+    }
+
+    std::vector<ReportedError> errors;
+
+private:
+    std::unique_ptr<TComponent> owner_;
+};
