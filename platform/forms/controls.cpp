@@ -102,6 +102,9 @@ TButton::TButton(TComponent* Owner) : TControl(Owner) {}
 
 std::unique_ptr<ControlWidget> TButton::MakeWidget(FormWindow* parent)
 {
+    // As on a dialog, the focus moves among the buttons only; the form's keys still reach it
+    // when no button has the focus.
+    parent->setFocusPolicy(Qt::NoFocus);
     return std::make_unique<ButtonWidget>(parent, this);
 }
 

@@ -2,7 +2,11 @@
 // error box's text and the program's arguments.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include <ostream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,6 +85,38 @@ TEST(Dispatch, ErrorInHandlerOfRealEventIsCaughtBeforeQt)
     PumpEvents();
     EXPECT_EQ(errors.messages, (Log{"0 による浮動小数点数除算", "浮動小数点数のオーバーフロー"}));
     EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form}));
+}
+
+// Without OnException the error is shown in a modal box; a call queued before it runs inside
+// the box's own loop, reads the box and closes it.
+TEST(HandleException, WithoutOnExceptionShowsErrorBoxTitledWithTheApplication)
+{
+    const auto savedHandler = Application->OnException;
+    Application->OnException = nullptr;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::function<void()> readAndClose;
+    int attempts = 0;
+    readAndClose = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (++attempts < 10000)
+                PostCall(readAndClose);  // not on screen yet: look again at the next turn
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    };
+    PostCall(readAndClose);
+    Application->HandleException(nullptr, EIntOverflow());
+    Application->OnException = savedHandler;
+
+    EXPECT_EQ(title.toStdString(), Application->Title);
+    EXPECT_EQ(title.toStdString(), "ゼフレーン");
+    EXPECT_EQ(text.toStdString(), "整数のオーバーフロー.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
 struct BoxTextCase {

@@ -2,7 +2,11 @@
 // keys, mouse and the dialog keys of buttons.
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
 #include <QWidget>
+
+#include <chrono>
 
 #include <memory>
 #include <ostream>
@@ -165,6 +169,52 @@ TEST(FormRepaint, RunsOnPaintBeforeReturningAndCatchesItsError)
     painted = false;
     PumpEvents();
     EXPECT_FALSE(painted);
+}
+
+// Counts the paints Qt makes of one window.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* window) { window->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A pass yields far more often than a screen can show: its changes are handed to Qt about
+// 60 times a second, not at every yield, and the finished picture always reaches the screen.
+TEST(CanvasOnScreen, ChangesDuringPassShownAtFrameRateAndAfterRepaint)
+{
+    using Clock = std::chrono::steady_clock;
+    TForm form(nullptr);
+    form.Show();
+    PumpEvents();
+    PaintCounter counter(form.Window());
+
+    constexpr auto kPass = std::chrono::milliseconds(320);
+    int yields = 0;
+    for (const auto start = Clock::now(); Clock::now() - start < kPass; ++yields) {
+        form.Canvas()->MoveTo(yields % 400, (yields / 400) % 400);
+        form.Canvas()->LineTo(yields % 400, (yields / 400) % 400 + 1);
+        Application->ProcessMessages();
+    }
+    EXPECT_GE(counter.paints, 1) << "the picture never reached the screen during the pass";
+    EXPECT_LE(counter.paints, 320 / 16 + 3) << "after " << yields << " yields";
+
+    form.OnPaint = [&](TObject*) {
+        form.Canvas()->Brush.SetColor(clRed);
+        form.Canvas()->FillRect(0, 0, 400, 400);
+    };
+    const int before = counter.paints;
+    form.Repaint();
+    for (const auto start = Clock::now(); counter.paints == before && Clock::now() - start < std::chrono::seconds(5);)
+        Application->ProcessMessages();
+    EXPECT_GT(counter.paints, before) << "the finished picture was not shown";
 }
 
 TEST(FormProperties, CaptionPositionSizeAndVisibility)
@@ -406,6 +456,23 @@ TEST_F(DialogKeys, ShownFormGivesTheSameAnswers)
     Press(VK_RETURN);
     Press(VK_ESCAPE);
     EXPECT_EQ(log, (Log{"exit", "start", "exit"}));
+}
+
+TEST_F(DialogKeys, TabMovesAmongTheButtonsInCreationOrder)
+{
+    form.Show();
+    PumpEvents();
+    start->SetFocus();
+    std::vector<TButton*> focused;
+    for (int i = 0; i < 4; ++i) {
+        PostKeyDown(&form, 9);
+        PumpEvents();
+        for (TButton* button : {start, exit, other})
+            if (button->Focused())
+                focused.push_back(button);
+    }
+    EXPECT_EQ(focused, (std::vector<TButton*>{exit, other, start, exit}));
+    EXPECT_EQ(log, Log{}) << "Tab presses nothing";
 }
 
 TEST_F(DialogKeys, WithoutDefaultOrCancelButtonKeysReachTheForm)
