@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,18 @@ public:
     void Dispatch(TObject* Sender, const std::function<void()>& handler);
 
 private:
+    friend class TForm;  // forms register themselves so the pump can show their canvases
+    struct Impl;         // the Qt side: the QApplication, the frame clock, the live forms
+
     void Adopt(TForm* form);
+    void RegisterForm(TForm* form);
+    void UnregisterForm(TForm* form);
+    // Asks Qt to show every visible canvas that changed since it was last shown.
+    void ShowChangedCanvases();
 
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    std::unique_ptr<Impl> impl_;
 };
 
 extern TApplication* Application;

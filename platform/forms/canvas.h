@@ -2,6 +2,7 @@
 // the screen; every pixel rule lives here. No Qt in this header.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -57,9 +58,55 @@ public:
     bool TakeChanged();
 
 private:
+    friend class TForm;  // repaints the background with the form's colour until drawn on
+
     void Plot(int x, int y);  // one pixel in the pen's mode and colour, clipped
+    void DrawLine(int x, int y);
+    void FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t rgb32);
+    void SetBackground(TColor background);  // only while nothing has been drawn
 
     std::vector<uint32_t> bits_;
     int penX_ = 0, penY_ = 0;
     bool changed_ = true;
+    bool drawnOn_ = false;
 };
+
+// The program's colour (0x00BBGGRR) as a Qt RGB32 pixel (0xFFRRGGBB); bits above 24 are ignored.
+constexpr uint32_t CanvasPixelFromColor(TColor color)
+{
+    const uint32_t c = static_cast<uint32_t>(color);
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
+constexpr TColor ColorFromCanvasPixel(uint32_t pixel)
+{
+    return static_cast<TColor>(((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16));
+}
+
+// Plotting sits on the render pass's hot path, once per pixel: keep it inline and branch-light.
+inline void TCanvas::Plot(int x, int y)
+{
+    if (static_cast<unsigned>(x) >= unsigned{Width} || static_cast<unsigned>(y) >= unsigned{Height})
+        return;
+    uint32_t& pixel = bits_[static_cast<unsigned>(y) * unsigned{Width} + static_cast<unsigned>(x)];
+    pixel = Pen.Mode == pmNot ? pixel ^ 0x00FFFFFFu : CanvasPixelFromColor(Pen.Color);
+    changed_ = true;
+    drawnOn_ = true;
+}
+
+inline void TCanvas::MoveTo(int x, int y)
+{
+    penX_ = x;
+    penY_ = y;
+}
+
+inline void TCanvas::LineTo(int x, int y)
+{
+    // The one-pixel step down is how the render pass sets a pixel; everything else is general.
+    if (x == penX_ && penY_ != INT_MAX && y == penY_ + 1) {
+        Plot(x, penY_);
+        penY_ = y;
+        return;
+    }
+    DrawLine(x, y);
+}

@@ -25,6 +25,11 @@ public:
     TComponent& operator=(const TComponent&) = delete;
     TComponent* Owner() const { return owner_; }
 
+protected:
+    // Destroys the owned components now, newest first, rather than after the derived
+    // destructor has run (a form must drop its controls before its window).
+    void DestroyComponents();
+
 private:
     TComponent* owner_;
     std::vector<TComponent*> owned_;

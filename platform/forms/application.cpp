@@ -1,0 +1,156 @@
+// The application: Qt's application object, the main loop, the event pump and the error box.
+#include "platform/forms/application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+
+#include <algorithm>
+
+#include "platform/forms/form_window.h"
+#include "platform/forms/qt_bridge.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// While passes run, changed canvases are handed to Qt at most this often (about 60 a second).
+constexpr qint64 kFramePeriodMs = 16;
+
+std::vector<std::string>& Params()
+{
+    static std::vector<std::string> params;
+    return params;
+}
+
+}  // namespace
+
+struct TApplication::Impl {
+    // Qt keeps references to argc and argv for the application's whole life.
+    std::string programName;
+    int qtArgc = 1;
+    char* qtArgv[2] = {nullptr, nullptr};
+    std::unique_ptr<QApplication> qt;
+    QElapsedTimer sinceCanvasesShown;
+    std::vector<TForm*> forms;
+};
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(std::make_unique<Impl>())
+{
+    std::vector<std::string> params;
+    for (int i = 0; i < argc; ++i)
+        params.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    SetParams(params);
+
+    // Qt sees the program's name only: an argument such as "-platform" or "-geometry" is the
+    // user's coordinate text, never an instruction to Qt.
+    impl_->programName = argc > 0 && argv[0] != nullptr ? argv[0] : "zephrane";
+    impl_->qtArgv[0] = impl_->programName.data();
+    impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    impl_->sinceCanvasesShown.start();
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // The forms own Qt windows: they must go while Qt is still there.
+    DestroyComponents();
+    mainForm_ = nullptr;
+    impl_->qt.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Adopt(TForm* form)
+{
+    if (mainForm_ == nullptr)
+        mainForm_ = form;
+    if (const TNotifyEvent handler = form->OnCreate)
+        Dispatch(form, [form, &handler] { handler(form); });
+}
+
+void TApplication::RegisterForm(TForm* form) { impl_->forms.push_back(form); }
+
+void TApplication::UnregisterForm(TForm* form)
+{
+    auto& forms = impl_->forms;
+    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+void TApplication::ShowChangedCanvases()
+{
+    for (TForm* form : impl_->forms)
+        if (form->Visible() && form->Canvas()->TakeChanged())
+            form->Window()->update();
+    impl_->sinceCanvasesShown.start();
+}
+
+// Terminate() only sets a flag: the loop sees it once the event that set it, and every handler
+// nested below that event, has returned here.
+void TApplication::Run()
+{
+    if (mainForm_ != nullptr && !terminated_ && !mainForm_->Visible())
+        mainForm_->Show();
+    while (!terminated_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ShowChangedCanvases();
+    }
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (impl_->sinceCanvasesShown.hasExpired(kFramePeriodMs))
+        ShowChangedCanvases();
+}
+
+void TApplication::Dispatch(TObject* Sender, const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const Exception& error) {
+        HandleException(Sender, error);
+    } catch (const std::exception& error) {
+        HandleException(Sender, Exception(error.what()));
+    }
+}
+
+void TApplication::HandleException(TObject* Sender, const Exception& E)
+{
+    if (OnException) {
+        OnException(Sender, E);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(E.Message())),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+// The last character sorts after "." exactly when the last byte does: every byte of a
+// multi-byte UTF-8 sequence is 0x80 or above, and so is every code point it encodes.
+std::string ErrorBoxText(const std::string& message)
+{
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        return message + ".";
+    return message;
+}
+
+std::string ParamStr(int index)
+{
+    const auto& params = Params();
+    if (index < 0 || static_cast<size_t>(index) >= params.size())
+        return "";
+    return params[static_cast<size_t>(index)];
+}
+
+int ParamCount()
+{
+    const auto& params = Params();
+    return params.empty() ? 0 : static_cast<int>(params.size()) - 1;
+}
+
+void SetParams(std::vector<std::string> params) { Params() = std::move(params); }

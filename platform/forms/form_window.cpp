@@ -1,0 +1,136 @@
+#include "platform/forms/form_window.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QtMath>
+
+#include "platform/forms/control_widgets.h"
+#include "platform/forms/key_codes.h"
+#include "platform/forms/qt_bridge.h"
+
+namespace {
+
+// Title and close box only: no minimise or maximise box; the fixed size makes it unresizable.
+constexpr Qt::WindowFlags kDialogBorder = Qt::Window | Qt::CustomizeWindowHint |
+                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                          Qt::MSWindowsFixedSizeDialogHint;
+
+QPoint ClientPoint(const QMouseEvent* event)
+{
+    const QPointF p = event->position();
+    return QPoint(qFloor(p.x()), qFloor(p.y()));
+}
+
+}  // namespace
+
+FormWindow::FormWindow(TForm* form, int clientWidth, int clientHeight)
+    : QWidget(nullptr, kDialogBorder), form_(form)
+{
+    setFixedSize(clientWidth, clientHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // moves arrive with no button held too
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+TButton* FormWindow::DialogButtonFor(uint16_t vk) const
+{
+    if (vk == VK_RETURN)
+        if (const auto* focused = dynamic_cast<const ButtonPush*>(focusWidget()))
+            return focused->Button();
+    for (QObject* child : children()) {
+        const auto* push = dynamic_cast<const ButtonPush*>(child);
+        if (push == nullptr || !push->isEnabled() || !push->isVisibleTo(this))
+            continue;
+        TButton* button = push->Button();
+        if (vk == VK_RETURN ? button->Default : button->Cancel)
+            return button;
+    }
+    return nullptr;
+}
+
+// Only copies the retained canvas; what lies beyond it (a client area above 400 x 400)
+// shows the form's colour.
+void FormWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QImage canvas(reinterpret_cast<const uchar*>(form_->Canvas()->Bits()), TCanvas::Width,
+                        TCanvas::Height, TCanvas::Width * int(sizeof(uint32_t)),
+                        QImage::Format_RGB32);
+    const QRect dirty = event->rect();
+    const QRect onCanvas = dirty & canvas.rect();
+    if (!onCanvas.isEmpty())
+        painter.drawImage(onCanvas.topLeft(), canvas, onCanvas);
+    const QRegion beyond = QRegion(dirty) - QRegion(canvas.rect());
+    for (const QRect& rect : beyond)
+        painter.fillRect(rect, ToQColor(form_->Color()));
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event)
+{
+    const uint16_t vk = VirtualKeyFromQtKey(event->key());
+    if (vk == VK_RETURN || vk == VK_ESCAPE) {
+        if (TButton* button = DialogButtonFor(vk)) {
+            button->Click();
+            return;
+        }
+    }
+    const TKeyEvent handler = form_->OnKeyDown;
+    if (!handler)
+        return;
+    uint16_t key = vk;
+    const TShiftState shift = ShiftStateFromQt(event->modifiers());
+    TForm* form = form_;
+    RunHandler(form, [&] { handler(form, key, shift); });
+}
+
+void FormWindow::DeliverButtonEvent(QMouseEvent* event, TMouseEvent handler)
+{
+    TMouseButton button;
+    if (!handler || !MouseButtonFromQt(event->button(), button))
+        return;
+    const QPoint p = ClientPoint(event);
+    const TShiftState shift = ShiftStateFromQt(event->modifiers(), event->buttons());
+    TForm* form = form_;
+    RunHandler(form, [&] { handler(form, button, shift, p.x(), p.y()); });
+}
+
+void FormWindow::mousePressEvent(QMouseEvent* event)
+{
+    DeliverButtonEvent(event, form_->OnMouseDown);
+}
+
+// A second press in quick succession is still a press to the program.
+void FormWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    DeliverButtonEvent(event, form_->OnMouseDown);
+}
+
+void FormWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    DeliverButtonEvent(event, form_->OnMouseUp);
+}
+
+void FormWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    const TMouseMoveEvent handler = form_->OnMouseMove;
+    if (!handler)
+        return;
+    const QPoint p = ClientPoint(event);
+    const TShiftState shift = ShiftStateFromQt(event->modifiers(), event->buttons());
+    TForm* form = form_;
+    RunHandler(form, [&] { handler(form, shift, p.x(), p.y()); });
+}
+
+// The close box asks the form; Qt's own close never happens, the form decides whether to hide.
+void FormWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    TForm* form = form_;
+    RunHandler(form, [form] { form->Close(); });
+}

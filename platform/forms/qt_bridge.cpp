@@ -1,0 +1,31 @@
+#include "platform/forms/qt_bridge.h"
+
+#include <QStringList>
+
+#include "platform/forms/application.h"
+
+namespace {
+
+// Debian's fonts-ipafont-gothic: fixed-pitch, with the full Japanese repertoire.
+const char* const kFallbackFace = "IPAGothic";
+
+}  // namespace
+
+QFont ToQFont(const TFont& font)
+{
+    QFont qfont;
+    qfont.setFamilies(QStringList{ToQString(font.Name), QString::fromLatin1(kFallbackFace)});
+    qfont.setStyleHint(QFont::TypeWriter);
+    if (font.Height > 0)
+        qfont.setPixelSize(font.Height);
+    qfont.setBold(font.Bold);
+    return qfont;
+}
+
+void RunHandler(TObject* sender, const std::function<void()>& handler)
+{
+    if (Application != nullptr)
+        Application->Dispatch(sender, handler);
+    else
+        handler();  // no application yet: nothing could show the error, let it reach the caller
+}

@@ -1,0 +1,270 @@
+// The application: the event pump and its nesting, error routing, the main loop's end, the
+// error box's text and the program's arguments.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <ostream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/forms/application.h"
+#include "platform/forms/synthetic_input.h"
+#include "tests/support/gui_test.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+TEST(ProcessMessages, RunsEventPostedBeforeItInsideTheHandlerThatCallsIt)
+{
+    Log log;
+    PostCall([&] {
+        log.push_back("outer starts");
+        PostCall([&] {
+            log.push_back("inner starts");
+            PostCall([&] { log.push_back("innermost"); });
+            Application->ProcessMessages();
+            log.push_back("inner ends");
+        });
+        Application->ProcessMessages();
+        log.push_back("outer ends");
+    });
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (Log{"outer starts", "inner starts", "innermost", "inner ends", "outer ends"}));
+}
+
+TEST(ProcessMessages, DeliversQueuedEventsInOrderAndReturnsWhenNoneIsLeft)
+{
+    Log log;
+    for (const char* name : {"first", "second", "third"})
+        PostCall([&log, name] { log.push_back(name); });
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (Log{"first", "second", "third"}));
+    Application->ProcessMessages();  // nothing pending: returns at once
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST(Dispatch, ErrorOfNestedHandlerReachesOnExceptionWhileOuterHandlerCarriesOn)
+{
+    ErrorLog errors;
+    Log log;
+    PostCall([&] {
+        PostCall([] { throw EIntOverflow(); });
+        Application->ProcessMessages();
+        log.push_back("outer carried on");
+    });
+    PumpEvents();
+    EXPECT_EQ(errors.messages, (Log{"整数のオーバーフロー"}));
+    EXPECT_EQ(log, (Log{"outer carried on"}));
+}
+
+TEST(Dispatch, HandsEveryErrorKindToOnExceptionWithItsSender)
+{
+    ErrorLog errors;
+    TForm form(nullptr);
+    Application->Dispatch(&form, [] { throw ERangeError(); });
+    Application->Dispatch(&form, [] { throw EConvertError::NotFloat("abc"); });
+    Application->Dispatch(nullptr, [] { throw std::runtime_error("plain"); });
+    Application->Dispatch(&form, [] {});
+    EXPECT_EQ(errors.messages, (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません", "plain"}));
+    EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form, nullptr}));
+}
+
+TEST(Dispatch, ErrorInHandlerOfRealEventIsCaughtBeforeQt)
+{
+    ErrorLog errors;
+    TForm form(nullptr);
+    form.OnKeyDown = [](TObject*, uint16_t&, TShiftState) { throw EZeroDivide(); };
+    form.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EOverflow(); };
+    PostKeyDown(&form, VK_UP);
+    PostMouseDown(&form, mbLeft, 1, 1);
+    PumpEvents();
+    EXPECT_EQ(errors.messages, (Log{"0 による浮動小数点数除算", "浮動小数点数のオーバーフロー"}));
+    EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form}));
+}
+
+// Without OnException the error is shown in a modal box; a call queued before it runs inside
+// the box's own loop, reads the box and closes it.
+TEST(HandleException, WithoutOnExceptionShowsErrorBoxTitledWithTheApplication)
+{
+    const auto savedHandler = Application->OnException;
+    Application->OnException = nullptr;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    std::function<void()> readAndClose;
+    int attempts = 0;
+    readAndClose = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (++attempts < 10000)
+                PostCall(readAndClose);  // not on screen yet: look again at the next turn
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    };
+    PostCall(readAndClose);
+    Application->HandleException(nullptr, EIntOverflow());
+    Application->OnException = savedHandler;
+
+    EXPECT_EQ(title.toStdString(), Application->Title);
+    EXPECT_EQ(title.toStdString(), "ゼフレーン");
+    EXPECT_EQ(text.toStdString(), "整数のオーバーフロー.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+struct BoxTextCase {
+    std::string name;
+    std::string message;
+    std::string text;
+};
+
+void PrintTo(const BoxTextCase& c, std::ostream* os) { *os << c.name << " \"" << c.message << "\""; }
+
+class ErrorBoxTextRule : public testing::TestWithParam<BoxTextCase> {};
+
+TEST_P(ErrorBoxTextRule, AppendsFullStopWhenLastCharacterSortsAfterIt)
+{
+    EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ErrorBoxTextRule,
+    testing::ValuesIn(std::vector<BoxTextCase>{
+        {"Japanese", "整数のオーバーフロー", "整数のオーバーフロー."},
+        {"JapaneseEndingInQuote", "'abc' は浮動小数点数ではありません", "'abc' は浮動小数点数ではありません."},
+        {"EndsInFullStop", "Done.", "Done."},
+        {"EndsInExclamation", "Stop!", "Stop!"},
+        {"EndsInSlash", "a/", "a/."},
+        {"EndsInDigit", "0", "0."},
+        {"EndsInHyphen", "a-", "a-"},
+        {"EndsInSpace", "a ", "a "},
+        {"EndsInIdeographicFullStop", "終わり。", "終わり。."},
+        {"EndsInFourByteCharacter", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80."},
+        {"Empty", "", ""},
+    }),
+    [](const testing::TestParamInfo<BoxTextCase>& info) { return info.param.name; });
+
+class Params : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i <= ParamCount(); ++i)
+            saved_.push_back(ParamStr(i));
+    }
+    void TearDown() override { SetParams(saved_); }
+
+private:
+    std::vector<std::string> saved_;
+};
+
+TEST_F(Params, ReadByPositionWithEmptyTextPastTheEnd)
+{
+    SetParams({"zephrane", "-0.5", "", "-platform"});
+    EXPECT_EQ(ParamCount(), 3);
+    EXPECT_EQ(ParamStr(0), "zephrane");
+    EXPECT_EQ(ParamStr(1), "-0.5");
+    EXPECT_EQ(ParamStr(2), "");
+    EXPECT_EQ(ParamStr(3), "-platform");
+    EXPECT_EQ(ParamStr(4), "");
+    EXPECT_EQ(ParamStr(1000), "");
+    EXPECT_EQ(ParamStr(-1), "");
+}
+
+TEST_F(Params, NoArgumentsAtAll)
+{
+    SetParams({"zephrane"});
+    EXPECT_EQ(ParamCount(), 0);
+    EXPECT_EQ(ParamStr(1), "");
+    SetParams({});
+    EXPECT_EQ(ParamCount(), 0);
+    EXPECT_EQ(ParamStr(0), "");
+}
+
+// The only test that runs the main loop: once it has ended, it stays ended.
+TEST(ApplicationRun, EndsOnlyWhenHandlerStillRunningBelowHasReturned)
+{
+    ASSERT_EQ(Application->MainForm(), nullptr) << "an earlier test left a main form behind";
+    TForm* mainForm = nullptr;
+    Application->CreateForm(mainForm);
+    ASSERT_EQ(Application->MainForm(), mainForm);
+
+    Log log;
+    TCloseAction action = caNone;
+    mainForm->OnClose = [&](TObject*, TCloseAction& a) {
+        log.push_back("close handler");
+        a = action;
+    };
+    PostCall([&] {
+        log.push_back("handler starts");
+        mainForm->Close();  // caNone: the application goes on
+        EXPECT_FALSE(Application->Terminated());
+        action = caHide;
+        mainForm->Close();
+        EXPECT_TRUE(Application->Terminated());
+        for (int i = 0; i < 3; ++i) {
+            PostCall([&log, i] { log.push_back("nested " + std::to_string(i)); });
+            Application->ProcessMessages();
+        }
+        log.push_back("handler ends");
+    });
+    Application->Run();
+    log.push_back("run returned");
+
+    EXPECT_EQ(log, (Log{"handler starts", "close handler", "close handler", "nested 0", "nested 1",
+                        "nested 2", "handler ends", "run returned"}));
+    EXPECT_TRUE(mainForm->Visible()) << "Run shows the main form; closing it only ends the loop";
+    delete mainForm;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(ApplicationCreateForm, FirstFormBecomesMainAndOnCreateRunsOnce)
+{
+    ASSERT_EQ(Application->MainForm(), nullptr) << "an earlier test left a main form behind";
+    struct CountingForm : TForm {
+        explicit CountingForm(TComponent* owner) : TForm(owner)
+        {
+            OnCreate = [this](TObject* sender) {
+                ++creations;
+                EXPECT_EQ(sender, this);
+            };
+        }
+        int creations = 0;
+    };
+    CountingForm* first = nullptr;
+    CountingForm* second = nullptr;
+    Application->CreateForm(first);
+    Application->CreateForm(second);
+    EXPECT_EQ(Application->MainForm(), first);
+    EXPECT_EQ(first->creations, 1);
+    EXPECT_EQ(second->creations, 1);
+    EXPECT_EQ(first->Owner(), Application);
+    delete second;
+    delete first;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(ApplicationCreateForm, ErrorInOnCreateIsHandedToTheApplication)
+{
+    ASSERT_EQ(Application->MainForm(), nullptr);
+    ErrorLog errors;
+    struct FailingForm : TForm {
+        explicit FailingForm(TComponent* owner) : TForm(owner)
+        {
+            OnCreate = [](TObject*) { throw EInvalidOp(); };
+        }
+    };
+    FailingForm* form = nullptr;
+    Application->CreateForm(form);
+    EXPECT_EQ(errors.messages, (Log{"不正な浮動小数点数演算命令"}));
+    EXPECT_EQ(errors.senders, (std::vector<TObject*>{form}));
+    delete form;
+}
+
+}  // namespace

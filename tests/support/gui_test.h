@@ -1,0 +1,35 @@
+// Helpers for GUI tests running under gui_test_main.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/application.h"
+
+// Records the errors that reach the application while it lives, instead of failing the test.
+class ErrorLog {
+public:
+    ErrorLog() : previous_(Application->OnException)
+    {
+        Application->OnException = [this](TObject* sender, const Exception& error) {
+            senders.push_back(sender);
+            messages.push_back(error.Message());
+        };
+    }
+    ~ErrorLog() { Application->OnException = previous_; }
+    ErrorLog(const ErrorLog&) = delete;
+    ErrorLog& operator=(const ErrorLog&) = delete;
+
+    std::vector<TObject*> senders;
+    std::vector<std::string> messages;
+
+private:
+    decltype(TApplication::OnException) previous_;
+};
+
+// Delivers what is queued, including what the delivered events queue in turn.
+inline void PumpEvents(int rounds = 3)
+{
+    for (int i = 0; i < rounds; ++i)
+        Application->ProcessMessages();
+}

@@ -1,0 +1,24 @@
+// main() of the GUI test programs: one TApplication on Qt's offscreen platform (unless the
+// environment names another, e.g. xcb under Xvfb) for every suite of the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/forms/application.h"
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs the program outside CTest's environment as well.
+    setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+    testing::InitGoogleTest(&argc, argv);
+
+    TApplication application(argc, argv);
+    application.Initialize();
+    application.Title = "ゼフレーン";
+    // An error box would wait for a click that never comes: an error nobody expected fails the
+    // test instead. Suites that expect errors install their own handler (gui_test.h).
+    application.OnException = [](TObject*, const Exception& error) {
+        ADD_FAILURE() << "unexpected error reached the application: " << error.Message();
+    };
+    return RUN_ALL_TESTS();
+}
