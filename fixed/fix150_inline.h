@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "fixed/fix150.h"
 #include "platform/runtime/checked.h"
@@ -34,28 +35,53 @@ inline int32_t ShiftedDigit(int32_t x)
 
 // The twelve base-32768 digits of a non-negative TFix150, least significant first.
 // Digit 11 (the high half of L0) may reach 65535; every other digit is below 32768.
-inline void SplitDigits(const TFix150& X, int32_t (&digit)[12])
+inline int32_t HighDigit(int32_t limb)
 {
-    const int32_t limbs[6] = {X.L5, X.L4, X.L3, X.L2, X.L1, X.L0};
-    for (int k = 0; k < 6; ++k) {
-        digit[2 * k] = limbs[k] & kDigitMask;
-        digit[2 * k + 1] = static_cast<int32_t>(static_cast<uint32_t>(limbs[k]) >> kDigitBits);
-    }
+    return static_cast<int32_t>(static_cast<uint32_t>(limb) >> kDigitBits);
 }
 
-// One row of the schoolbook product: adds a[0..11] * d into the cells P[0..11] of the window
-// and assigns the row's carry-out to P[12]. Each step tests the digit product, then the
+inline void SplitDigits(const TFix150& X, int32_t (&digit)[12])
+{
+    digit[0] = X.L5 & kDigitMask;
+    digit[1] = HighDigit(X.L5);
+    digit[2] = X.L4 & kDigitMask;
+    digit[3] = HighDigit(X.L4);
+    digit[4] = X.L3 & kDigitMask;
+    digit[5] = HighDigit(X.L3);
+    digit[6] = X.L2 & kDigitMask;
+    digit[7] = HighDigit(X.L2);
+    digit[8] = X.L1 & kDigitMask;
+    digit[9] = HighDigit(X.L1);
+    digit[10] = X.L0 & kDigitMask;
+    digit[11] = HighDigit(X.L0);
+}
+
+// Straight-line code is the point of these helpers: every index is a constant, so the
+// digits and cells stay in registers once the rows are inlined.
+#define FIX150_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// One row of the schoolbook product: adds a[0..11] * d into the window P[J] .. P[J+11] and
+// assigns the row's carry-out to P[J+12]. Each step tests the digit product, then the
 // addition of the cell, then the addition of the carry. The running sum is never negative,
 // so the carry and the digit kept are a plain shift and mask.
-inline void FixMulRow(int32_t* P, const int32_t (&a)[12], int32_t d)
+template <int J, int... I>
+FIX150_ALWAYS_INLINE void FixMulRow(int32_t (&P)[24], const int32_t (&a)[12], int32_t d,
+                                    std::integer_sequence<int, 0, I...>)
 {
-    int32_t t = CheckedAdd(P[0], CheckedMul(a[0], d));
-    P[0] = t & kDigitMask;
-    for (int i = 1; i < 12; ++i) {
-        t = CheckedAdd(CheckedAdd(P[i], CheckedMul(a[i], d)), t >> kDigitBits);
-        P[i] = t & kDigitMask;
-    }
-    P[12] = t >> kDigitBits;
+    int32_t t = CheckedAdd(P[J], CheckedMul(a[0], d));
+    P[J] = t & kDigitMask;
+    ((t = CheckedAdd(CheckedAdd(P[J + I], CheckedMul(a[I], d)), t >> kDigitBits),
+      P[J + I] = t & kDigitMask),
+     ...);
+    P[J + 12] = t >> kDigitBits;
+}
+
+// Rows 0..11 in order, row J multiplying by digit b[J]. After row J the cell P[J] is final.
+template <int... J>
+FIX150_ALWAYS_INLINE void FixMulRows(int32_t (&P)[24], const int32_t (&a)[12],
+                                     const int32_t (&b)[12], std::integer_sequence<int, J...>)
+{
+    (FixMulRow<J>(P, a, b[J], std::make_integer_sequence<int, 12>{}), ...);
 }
 
 // The result's integer limb from cells 20..23. Cells 22 and 23 are zero for every product
@@ -137,6 +163,30 @@ inline void FixNeg(TFix150& A)
     A.L0 = CheckedSub(CheckedNeg(A.L0), b);
 }
 
+namespace fix150_detail {
+
+// X := -X when negate, else X unchanged; callers pass negate = false only for X >= 0. The
+// negation is always computed and then selected, so no branch depends on the sign. It
+// cannot raise for X >= 0, so it raises exactly when FixNeg(X) would (L0 = -2^31).
+FIX150_ALWAYS_INLINE void SelectNegated(TFix150& X, bool negate)
+{
+    TFix150 minus = X;
+    FixNeg(minus);
+    const uint32_t take = 0u - static_cast<uint32_t>(negate);
+    auto select = [take](int32_t keep, int32_t negated) {
+        return static_cast<int32_t>((static_cast<uint32_t>(keep) & ~take) |
+                                    (static_cast<uint32_t>(negated) & take));
+    };
+    X.L0 = select(X.L0, minus.L0);
+    X.L1 = select(X.L1, minus.L1);
+    X.L2 = select(X.L2, minus.L2);
+    X.L3 = select(X.L3, minus.L3);
+    X.L4 = select(X.L4, minus.L4);
+    X.L5 = select(X.L5, minus.L5);
+}
+
+}  // namespace fix150_detail
+
 inline void FixDouble(TFix150& A)
 {
     using fix150_detail::Bit30;
@@ -161,19 +211,17 @@ inline void FixDouble(TFix150& A)
     A.L0 = CheckedAdd(CheckedAdd(A.L0, A.L0), c);
 }
 
-inline void FixMul(TFix150& A, TFix150 B)
+FIX150_ALWAYS_INLINE void FixMul(TFix150& A, TFix150 B)
 {
     using namespace fix150_detail;
     // Sign and magnitude: the caller's A and this call's copy of B become non-negative.
-    bool negative = false;
-    if (A.L0 < 0) {
-        FixNeg(A);
-        negative = !negative;
-    }
-    if (B.L0 < 0) {
-        FixNeg(B);
-        negative = !negative;
-    }
+    // The signs of an orbit's values follow no pattern, so the negations are selected
+    // rather than branched to; negating a non-negative value never raises, and a negative
+    // value is negated exactly as a branch would, raising for L0 = -2^31.
+    const bool aNegative = A.L0 < 0;
+    const bool bNegative = B.L0 < 0;
+    SelectNegated(A, aNegative);
+    SelectNegated(B, bNegative);
 
     int32_t a[12];
     int32_t b[12];
@@ -183,8 +231,7 @@ inline void FixMul(TFix150& A, TFix150 B)
     // Cell c weighs 2^(15c - 300). Row j fills P[j] .. P[j+11] and assigns P[j+12], so
     // after row j the cell P[j] is final; cells 12..23 are first written as carry-outs.
     int32_t P[24] = {};
-    for (int j = 0; j < 12; ++j)
-        FixMulRow(P + j, a, b[j]);
+    FixMulRows(P, a, b, std::make_integer_sequence<int, 12>{});
 
     // Cells 0..9 lie below 2^-150: dropping them truncates the magnitude toward zero.
     A.L5 = CheckedAdd(ShiftedDigit(P[11]), P[10]);
@@ -194,6 +241,5 @@ inline void FixMul(TFix150& A, TFix150 B)
     A.L1 = CheckedAdd(ShiftedDigit(P[19]), P[18]);
     A.L0 = IntegerLimb(P);
     // A magnitude below 2^31 has L0 <= 2^31-1, whose negation always fits.
-    if (negative)
-        FixNeg(A);
+    SelectNegated(A, aNegative != bNegative);
 }
