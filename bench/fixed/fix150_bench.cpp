@@ -1,0 +1,210 @@
+// FixMul and the 150-bit iteration beside the same work done with MPFR at 150 bits.
+#include <benchmark/benchmark.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "fixed/fix150.h"
+#include "fixed/fix_iteration.h"
+
+namespace {
+
+constexpr int kOperands = 1024;  // a power of two, cycled through with a mask
+constexpr mpfr_prec_t kPrecision = 150;
+
+// Operands below 8 in magnitude with random fraction limbs, signs mixed.
+std::vector<TFix150> RandomOperands()
+{
+    std::mt19937_64 engine(0xBE4C);
+    std::vector<TFix150> values(kOperands);
+    for (TFix150& x : values) {
+        x.L0 = static_cast<int32_t>(engine() % 16) - 8;
+        x.L1 = static_cast<int32_t>(engine() & FixFractionMask);
+        x.L2 = static_cast<int32_t>(engine() & FixFractionMask);
+        x.L3 = static_cast<int32_t>(engine() & FixFractionMask);
+        x.L4 = static_cast<int32_t>(engine() & FixFractionMask);
+        x.L5 = static_cast<int32_t>(engine() & FixFractionMask);
+    }
+    return values;
+}
+
+long double ToExtended(const TFix150& x)
+{
+    return x.L0 + std::ldexp(static_cast<long double>(x.L1), -30) +
+           std::ldexp(static_cast<long double>(x.L2), -60);
+}
+
+void BM_FixMul(benchmark::State& state)
+{
+    const std::vector<TFix150> values = RandomOperands();
+    unsigned i = 0;
+    for (auto _ : state) {
+        TFix150 a = values[i & (kOperands - 1)];
+        FixMul(a, values[(i + 1) & (kOperands - 1)]);
+        benchmark::DoNotOptimize(a);
+        ++i;
+    }
+}
+BENCHMARK(BM_FixMul);
+
+void BM_FixSquare(benchmark::State& state)
+{
+    const std::vector<TFix150> values = RandomOperands();
+    unsigned i = 0;
+    for (auto _ : state) {
+        TFix150 a = values[i & (kOperands - 1)];
+        FixMul(a, a);
+        benchmark::DoNotOptimize(a);
+        ++i;
+    }
+}
+BENCHMARK(BM_FixSquare);
+
+class MpfrOperands {
+public:
+    MpfrOperands()
+    {
+        const std::vector<TFix150> values = RandomOperands();
+        for (int k = 0; k < kOperands; ++k) {
+            mpfr_init2(values_[k], kPrecision);
+            mpfr_set_ld(values_[k], ToExtended(values[k]), MPFR_RNDN);
+        }
+        mpfr_init2(result_, kPrecision);
+    }
+    ~MpfrOperands()
+    {
+        for (auto& v : values_)
+            mpfr_clear(v);
+        mpfr_clear(result_);
+    }
+    mpfr_ptr operator[](unsigned k) { return values_[k & (kOperands - 1)]; }
+    mpfr_ptr Result() { return result_; }
+
+private:
+    mpfr_t values_[kOperands];
+    mpfr_t result_;
+};
+
+void BM_MpfrMul150(benchmark::State& state)
+{
+    MpfrOperands values;
+    unsigned i = 0;
+    for (auto _ : state) {
+        mpfr_mul(values.Result(), values[i], values[i + 1], MPFR_RNDZ);
+        benchmark::DoNotOptimize(values.Result());
+        ++i;
+    }
+}
+BENCHMARK(BM_MpfrMul150);
+
+void BM_MpfrSquare150(benchmark::State& state)
+{
+    MpfrOperands values;
+    unsigned i = 0;
+    for (auto _ : state) {
+        mpfr_mul(values.Result(), values[i], values[i], MPFR_RNDZ);
+        benchmark::DoNotOptimize(values.Result());
+        ++i;
+    }
+}
+BENCHMARK(BM_MpfrSquare150);
+
+// ---------------------------------------------------------------- the default picture
+
+// The default view: corner (-0.5, -1.2), 401 x 401 pixels 0.006 apart, limit 1000. Every
+// eighth column (51 of 401, all rows) keeps one run short; the figures are per iteration.
+constexpr int kPixels = 401;
+constexpr int kColumnStride = 8;
+constexpr int32_t kLimit = 1000;
+const long double kStep = 2.4L / 400;
+constexpr long double kCornerX = -0.5L;
+constexpr long double kCornerY = -1.2L;
+
+int64_t IterationsOf(int32_t count)
+{
+    return count == NotEscaped ? kLimit : count;
+}
+
+void BM_FixIterateDefaultPicture(benchmark::State& state)
+{
+    int64_t iterations = 0;
+    for (auto _ : state) {
+        iterations = 0;
+        for (int x = 0; x < kPixels; x += kColumnStride)
+            for (int y = 0; y < kPixels; ++y)
+                iterations += IterationsOf(
+                    FixIterate(kCornerX, x * kStep, kCornerY, y * kStep, kLimit));
+    }
+    state.counters["iterations"] = static_cast<double>(iterations);
+    state.counters["per_iteration"] = benchmark::Counter(
+        static_cast<double>(iterations),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FixIterateDefaultPicture)->Unit(benchmark::kMillisecond);
+
+// The same recurrence and escape test on 150-bit MPFR numbers.
+class MpfrIteration {
+public:
+    MpfrIteration()
+    {
+        for (mpfr_ptr v : {cx_, cy_, zx_, zy_, sx_, sy_, t_})
+            mpfr_init2(v, kPrecision);
+    }
+    ~MpfrIteration()
+    {
+        for (mpfr_ptr v : {cx_, cy_, zx_, zy_, sx_, sy_, t_})
+            mpfr_clear(v);
+    }
+
+    int32_t Iterate(long double xHi, long double xLo, long double yHi, long double yLo,
+                    int32_t lim)
+    {
+        mpfr_set_ld(cx_, xHi, MPFR_RNDZ);
+        mpfr_set_ld(t_, xLo, MPFR_RNDZ);
+        mpfr_add(cx_, cx_, t_, MPFR_RNDZ);
+        mpfr_set_ld(cy_, yHi, MPFR_RNDZ);
+        mpfr_set_ld(t_, yLo, MPFR_RNDZ);
+        mpfr_add(cy_, cy_, t_, MPFR_RNDZ);
+        for (mpfr_ptr v : {zx_, zy_, sx_, sy_})
+            mpfr_set_zero(v, 1);
+        for (int32_t n = 1; n <= lim; ++n) {
+            mpfr_mul(zy_, zy_, zx_, MPFR_RNDZ);
+            mpfr_mul_2ui(zy_, zy_, 1, MPFR_RNDZ);
+            mpfr_sub(zy_, zy_, cy_, MPFR_RNDZ);
+            mpfr_sub(zx_, sx_, sy_, MPFR_RNDZ);
+            mpfr_sub(zx_, zx_, cx_, MPFR_RNDZ);
+            mpfr_sqr(sx_, zx_, MPFR_RNDZ);
+            mpfr_sqr(sy_, zy_, MPFR_RNDZ);
+            mpfr_add(t_, sx_, sy_, MPFR_RNDZ);
+            if (mpfr_cmp_ui(t_, 4) > 0)
+                return n;
+        }
+        return NotEscaped;
+    }
+
+private:
+    mpfr_t cx_, cy_, zx_, zy_, sx_, sy_, t_;
+};
+
+void BM_MpfrIterateDefaultPicture(benchmark::State& state)
+{
+    MpfrIteration mpfr;
+    int64_t iterations = 0;
+    for (auto _ : state) {
+        iterations = 0;
+        for (int x = 0; x < kPixels; x += kColumnStride)
+            for (int y = 0; y < kPixels; ++y)
+                iterations += IterationsOf(
+                    mpfr.Iterate(kCornerX, x * kStep, kCornerY, y * kStep, kLimit));
+    }
+    state.counters["iterations"] = static_cast<double>(iterations);
+    state.counters["per_iteration"] = benchmark::Counter(
+        static_cast<double>(iterations),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MpfrIterateDefaultPicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace
