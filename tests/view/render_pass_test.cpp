@@ -103,13 +103,13 @@ TEST_F(RenderPassTest, ClosingDuringAYieldEndsThePass)
 
 TEST_F(RenderPassTest, OverflowEndsThePassAndReachesTheApplication)
 {
-    // Step is so large that the second pixel's square leaves the Extended range.
+    // Step is so large that the square at pixel (0, 1) leaves the Extended range.
     TForm2* w = Open(-0.5L, -1.2L, 1e4000L, 1e4000L);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(*errors[0].type, typeid(EOverflow));
     EXPECT_EQ(errors[0].message, "浮動小数点数のオーバーフロー");
-    EXPECT_EQ(w->Cache[0][0], EscapeColour(1));
-    EXPECT_EQ(w->Canvas()->Pixel(0, 0), EscapeColour(1));
+    EXPECT_EQ(w->Cache[0][0], EscapeColour(2));
+    EXPECT_EQ(w->Canvas()->Pixel(0, 0), EscapeColour(2));
     EXPECT_EQ(w->Cache[0][1], -1);
     EXPECT_TRUE(w->Visible());
 }
@@ -117,8 +117,10 @@ TEST_F(RenderPassTest, OverflowEndsThePassAndReachesTheApplication)
 TEST_F(RenderPassTest, SubnormalStepPastTheCacheIsARangeError)
 {
     const Extended tiny = std::numeric_limits<Extended>::denorm_min();
-    TForm2* w = Open(-0.5L, -1.2L, 1000 * tiny, 1000 * tiny, 5);
-    ASSERT_GT(w->PixW, 400);
+    // One row, and 2.5 units of the smallest step rounded to 2: 501 columns.
+    TForm2* w = Open(-0.5L, -1.2L, 1000 * tiny, 0, 5);
+    ASSERT_EQ(w->PixW, 500);
+    ASSERT_EQ(w->PixH, 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(*errors[0].type, typeid(ERangeError));
     EXPECT_EQ(errors[0].message, "範囲チェックエラー");
