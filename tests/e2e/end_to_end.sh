@@ -73,8 +73,9 @@ screen_pixel() {
 }
 
 expect_pixel() {  # x y "r,g,b" what
-  if wait_for '[ "$(screen_pixel $1 $2)" = "$3" ]' 20; then pass "$4"
-  else fail "$4: pixel $1,$2 is $(screen_pixel $1 $2), expected $3"; fi
+  local px="$1" py="$2" want="$3"
+  if wait_for '[ "$(screen_pixel $px $py)" = "$want" ]' 20; then pass "$4"
+  else fail "$4: pixel $px,$py is $(screen_pixel $px $py), expected $want"; fi
 }
 
 key_to() {  # window key...
