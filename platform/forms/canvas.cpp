@@ -43,7 +43,7 @@ TColor TCanvas::Pixel(int x, int y) const
     return ColorFromCanvasPixel(bits_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]);
 }
 
-void TCanvas::FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t rgb32)
+void TCanvas::FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t rgb32, bool invert)
 {
     l = std::max<int64_t>(l, 0);
     t = std::max<int64_t>(t, 0);
@@ -53,7 +53,10 @@ void TCanvas::FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t r
         return;
     for (int64_t y = t; y < b; ++y) {
         uint32_t* row = bits_.data() + y * Width;
-        std::fill(row + l, row + r, rgb32);
+        if (invert)
+            std::for_each(row + l, row + r, [](uint32_t& pixel) { pixel ^= 0x00FFFFFFu; });
+        else
+            std::fill(row + l, row + r, rgb32);
     }
     changed_ = true;
     drawnOn_ = true;
@@ -77,8 +80,11 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     if (left == right || top == bottom)
         return;
 
+    // The pen's raster operation applies to the inside too: in pmNot a solid brush inverts it,
+    // so drawing the same rectangle twice still restores every pixel.
     if (Brush.Style() == bsSolid)
-        FillClipped(left + 1, top + 1, right - 1, bottom - 1, CanvasPixelFromColor(Brush.Color()));
+        FillClipped(left + 1, top + 1, right - 1, bottom - 1, CanvasPixelFromColor(Brush.Color()),
+                    Pen.Mode == pmNot);
 
     const int64_t lastColumn = right - 1, lastRow = bottom - 1;
     const int64_t fromX = std::max<int64_t>(left, 0), toX = std::min(lastColumn, kLastColumn);

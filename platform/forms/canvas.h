@@ -62,7 +62,8 @@ private:
 
     void Plot(int x, int y);  // one pixel in the pen's mode and colour, clipped
     void DrawLine(int x, int y);
-    void FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t rgb32);
+    void FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t rgb32,
+                     bool invert = false);
     void SetBackground(TColor background);  // only while nothing has been drawn
 
     std::vector<uint32_t> bits_;

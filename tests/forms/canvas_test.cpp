@@ -181,6 +181,22 @@ TEST_P(RectangleRule, NotErasesWithCornersInAnotherOrder)
     EXPECT_EQ(Snapshot(canvas), before);
 }
 
+// A render pass between two drags makes the brush solid again; the band must still vanish
+// when drawn twice, so the inside is inverted too.
+TEST_P(RectangleRule, NotWithASolidBrushInvertsTheInsideAndRestores)
+{
+    const RectCase& c = GetParam();
+    canvas.Pen.Mode = pmNot;
+    canvas.Brush.SetColor(kInk);
+    canvas.Rectangle(c.x1, c.y1, c.x2, c.y2);
+    ExpectPixels(canvas, [&](int x, int y) {
+        bool inside = x >= l && x < r && y >= t && y < b;
+        return inside ? Inverted(Before(x, y)) : Before(x, y);
+    });
+    canvas.Rectangle(c.x2, c.y2, c.x1, c.y1);
+    EXPECT_EQ(Snapshot(canvas), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, RectangleRule, testing::ValuesIn(kRectCases),
                          [](const testing::TestParamInfo<RectCase>& info) { return info.param.name; });
 
