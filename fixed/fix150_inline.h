@@ -33,13 +33,14 @@ inline int32_t ShiftedDigit(int32_t x)
     return static_cast<int32_t>(static_cast<uint32_t>(x) << kDigitBits);
 }
 
-// The twelve base-32768 digits of a non-negative TFix150, least significant first.
-// Digit 11 (the high half of L0) may reach 65535; every other digit is below 32768.
+// limb div 32768 as an unsigned shift, exact for the non-negative limbs it is given.
 inline int32_t HighDigit(int32_t limb)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(limb) >> kDigitBits);
 }
 
+// The twelve base-32768 digits of a non-negative TFix150, least significant first.
+// Digit 11 (the high half of L0) may reach 65535; every other digit is below 32768.
 inline void SplitDigits(const TFix150& X, int32_t (&digit)[12])
 {
     digit[0] = X.L5 & kDigitMask;
@@ -240,6 +241,7 @@ FIX150_ALWAYS_INLINE void FixMul(TFix150& A, TFix150 B)
     A.L2 = CheckedAdd(ShiftedDigit(P[17]), P[16]);
     A.L1 = CheckedAdd(ShiftedDigit(P[19]), P[18]);
     A.L0 = IntegerLimb(P);
-    // A magnitude below 2^31 has L0 <= 2^31-1, whose negation always fits.
+    // A magnitude below 2^31 has L0 <= 2^31-1, whose negation always fits. (A product of
+    // exactly -2^31 has raised above: its magnitude does not fit the limb.)
     SelectNegated(A, aNegative != bNegative);
 }

@@ -16,6 +16,13 @@ int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32
 // in that order, each part truncated on its own, the sum exact (EIntOverflow by FixAdd).
 void FixPoint(Extended Hi, Extended Lo, TFix150& result);
 
+// Whether the iteration watches for an orbit that comes back to an earlier state. Both ways
+// give the same result for every point; Plain is kept for comparison in tests and benchmarks.
+enum class TOrbitCheck { Plain, StopOnRepeat };
+
 // The iteration proper, from a converted point c = cx + i*cy, with the same results and
-// errors as FixIterate.
-int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim);
+// errors as FixIterate. With StopOnRepeat and a non-null repeatFoundAt, *repeatFoundAt
+// receives the iteration after which a repeated state ended the loop, or 0.
+int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim,
+                       TOrbitCheck check = TOrbitCheck::StopOnRepeat,
+                       int32_t* repeatFoundAt = nullptr);

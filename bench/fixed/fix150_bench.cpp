@@ -112,38 +112,86 @@ void BM_MpfrSquare150(benchmark::State& state)
 }
 BENCHMARK(BM_MpfrSquare150);
 
-// ---------------------------------------------------------------- the default picture
+// ---------------------------------------------------------------- pictures
 
-// The default view: corner (-0.5, -1.2), 401 x 401 pixels 0.006 apart, limit 1000. Every
-// eighth column (51 of 401, all rows) keeps one run short; the figures are per iteration.
+// A view as the render pass computes it, on every stride-th column (all rows): pixel (x, y)
+// is the point (cornerX + x * step, cornerY + y * step), each coordinate as high part plus
+// low part. The figures are per iteration.
+struct TView {
+    long double cornerX, cornerY, width;
+    int32_t lim;
+    int columnStride;
+};
+
+// The default view, corner (-0.5, -1.2), 401 x 401 pixels 0.006 apart, limit 1000; every
+// eighth column (51 of 401) keeps one run short.
+constexpr TView kDefaultView{-0.5L, -1.2L, 2.4L, 1000, 8};
+// The 0.002-wide view on the needle at (1.9408, 0), limit 10000, every tenth column.
+constexpr TView kNeedleView{1.9398L, -0.001L, 0.002L, 10000, 10};
 constexpr int kPixels = 401;
-constexpr int kColumnStride = 8;
-constexpr int32_t kLimit = 1000;
-const long double kStep = 2.4L / 400;
-constexpr long double kCornerX = -0.5L;
-constexpr long double kCornerY = -1.2L;
 
-int64_t IterationsOf(int32_t count)
+// Runs body(xLo, yLo) over the view's pixels and reports, per benchmark iteration, the
+// iterations a plain loop runs ("iterations") and those actually run ("executed").
+template <typename Body>
+void RunView(benchmark::State& state, const TView& view, Body body)
 {
-    return count == NotEscaped ? kLimit : count;
+    const long double step = view.width / 400;
+    int64_t iterations = 0, executed = 0;
+    for (auto _ : state) {
+        iterations = executed = 0;
+        for (int x = 0; x < kPixels; x += view.columnStride) {
+            for (int y = 0; y < kPixels; ++y) {
+                int32_t foundAt = 0;
+                const int32_t count = body(x * step, y * step, &foundAt);
+                const int64_t plainRun = count == NotEscaped ? view.lim : count;
+                iterations += plainRun;
+                executed += foundAt != 0 ? foundAt : plainRun;
+            }
+        }
+    }
+    using benchmark::Counter;
+    state.counters["iterations"] = static_cast<double>(iterations);
+    state.counters["executed"] = static_cast<double>(executed);
+    // Time per iteration of the plain loop, and per iteration actually run.
+    state.counters["per_iteration"] = Counter(static_cast<double>(iterations),
+                                              Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["per_executed"] = Counter(static_cast<double>(executed),
+                                             Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
+
+void FixView(benchmark::State& state, const TView& view, TOrbitCheck check)
+{
+    RunView(state, view, [&](long double xLo, long double yLo, int32_t* foundAt) {
+        TFix150 cx, cy;
+        FixPoint(view.cornerX, xLo, cx);
+        FixPoint(view.cornerY, yLo, cy);
+        return FixIterateFrom(cx, cy, view.lim, check, foundAt);
+    });
+}
+
+void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
+{
+    FixView(state, kDefaultView, TOrbitCheck::Plain);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePlain)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDefaultPicture(benchmark::State& state)
 {
-    int64_t iterations = 0;
-    for (auto _ : state) {
-        iterations = 0;
-        for (int x = 0; x < kPixels; x += kColumnStride)
-            for (int y = 0; y < kPixels; ++y)
-                iterations += IterationsOf(
-                    FixIterate(kCornerX, x * kStep, kCornerY, y * kStep, kLimit));
-    }
-    state.counters["iterations"] = static_cast<double>(iterations);
-    state.counters["per_iteration"] = benchmark::Counter(
-        static_cast<double>(iterations),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    FixView(state, kDefaultView, TOrbitCheck::StopOnRepeat);
 }
 BENCHMARK(BM_FixIterateDefaultPicture)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateNeedlePlain(benchmark::State& state)
+{
+    FixView(state, kNeedleView, TOrbitCheck::Plain);
+}
+BENCHMARK(BM_FixIterateNeedlePlain)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateNeedle(benchmark::State& state)
+{
+    FixView(state, kNeedleView, TOrbitCheck::StopOnRepeat);
+}
+BENCHMARK(BM_FixIterateNeedle)->Unit(benchmark::kMillisecond);
 
 // The same recurrence and escape test on 150-bit MPFR numbers.
 class MpfrIteration {
@@ -192,18 +240,10 @@ private:
 void BM_MpfrIterateDefaultPicture(benchmark::State& state)
 {
     MpfrIteration mpfr;
-    int64_t iterations = 0;
-    for (auto _ : state) {
-        iterations = 0;
-        for (int x = 0; x < kPixels; x += kColumnStride)
-            for (int y = 0; y < kPixels; ++y)
-                iterations += IterationsOf(
-                    mpfr.Iterate(kCornerX, x * kStep, kCornerY, y * kStep, kLimit));
-    }
-    state.counters["iterations"] = static_cast<double>(iterations);
-    state.counters["per_iteration"] = benchmark::Counter(
-        static_cast<double>(iterations),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    RunView(state, kDefaultView, [&](long double xLo, long double yLo, int32_t*) {
+        return mpfr.Iterate(kDefaultView.cornerX, xLo, kDefaultView.cornerY, yLo,
+                            kDefaultView.lim);
+    });
 }
 BENCHMARK(BM_MpfrIterateDefaultPicture)->Unit(benchmark::kMillisecond);
 
