@@ -30,7 +30,7 @@ wait_for() {
 }
 
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for '[ -s "$work/display" ]' 10 || { echo "Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"
@@ -44,10 +44,15 @@ start_program() {
     || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
 }
 
-# Ends the program with Exit (a click on 終了) and checks its exit code.
+# Ends the program with Exit — a click on 終了, or with "key" the Esc key on the main form —
+# and checks its exit code.
 exit_program() {
   xdotool windowfocus --sync "$main_window" 2>/dev/null
-  xdotool mousemove --sync 294 370 click 1
+  if [ "${1:-click}" = key ]; then
+    xdotool key --clearmodifiers Escape
+  else
+    xdotool mousemove --sync 294 370 click 1
+  fi
   if wait_for '! kill -0 $app_pid 2>/dev/null' 20; then
     wait "$app_pid"; local code=$?
     app_pid=""
@@ -68,7 +73,7 @@ window_titled() {
 
 # "r,g,b" of the screen pixel at $1,$2.
 screen_pixel() {
-  import -silent -window root -crop "1x1+$1+$2" txt:- 2>/dev/null |
+  import -silent -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
 }
 
@@ -86,7 +91,7 @@ key_to() {  # window key...
 
 start_display
 
-# --- Start with Enter, the caption, pixels, Esc ---------------------------------------
+# --- Start with Enter, the caption, pixels, a zoom drag, keys, Esc -----------------------
 start_program || exit 1
 pass "main form shown"
 key_to "$main_window" Return
@@ -97,9 +102,41 @@ if drawing=$(window_titled "$default_title"); then
   expect_pixel 220 220 "0,0,0" "pixel (200,200) never escapes"
   expect_pixel 120 220 "0,0,0" "pixel (100,200) never escapes"
 
+  # A drag with the real mouse from pixel (100,150) to (300,250) opens the zoom window.
+  xdotool mousemove --sync 120 170 mousedown 1 mousemove --sync 220 220 mousemove --sync 320 270 mouseup 1
+  zoom_title="Lim:1000 Prec:64 P(0.100,-0.300) Len(1.200E+000,6.000E-001)"
+  if zoom=$(window_titled "$zoom_title"); then
+    pass "the drag opened the zoom window"
+    eval "$(xdotool getwindowgeometry --shell "$zoom")"
+    [ "$X,$Y" = "40,40" ] && pass "zoom window 20 pixels right of and below its parent" \
+                          || fail "zoom window at $X,$Y"
+    key_to "$zoom" Up
+    window_titled "${zoom_title/Lim:1000/Lim:10000}" >/dev/null \
+      && pass "Up raised the zoom window's limit" || fail "no title after Up"
+  else
+    fail "no zoom window titled $zoom_title"
+  fi
+
+  # Down twice and Right in the first window: limit 10, the 150-bit path.
+  key_to "$drawing" Down Down Right
+  if window_titled "Lim:10 Prec:150 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)" >/dev/null; then
+    pass "Down, Down, Right give limit 10 and precision 150"
+    xdotool windowraise "$drawing"
+    expect_pixel 20 20 "72,255,183" "150-bit pixel (0,0)"
+    expect_pixel 220 220 "0,0,0" "150-bit pixel (200,200)"
+    expect_pixel 419 419 "0,255,255" "150-bit pixel (399,399) escapes at once"
+  else
+    fail "no title after Down, Down, Right"
+  fi
+
   key_to "$drawing" Escape
-  if wait_for '[ -z "$(visible_windows "^Lim:")" ]' 10; then pass "Esc closed the drawing window"
-  else fail "Esc did not close the drawing window"; fi
+  if wait_for '[ "$(visible_windows "^Lim:" | wc -l)" -eq 1 ]' 10; then
+    pass "Esc closed only the focused drawing window"
+  else
+    fail "Esc did not close exactly one window"
+  fi
+  key_to "$zoom" Escape
+  wait_for '[ -z "$(visible_windows "^Lim:")" ]' 10 || fail "the zoom window stayed"
 else
   fail "no drawing window titled $default_title"
 fi
@@ -118,6 +155,36 @@ box=$(visible_windows "^ゼフレーン$" | grep -v "^$main_window$" | head -1)
 [ -n "$box" ] && key_to "$box" Return
 wait_for '[ "$(visible_windows "^ゼフレーン$" | wc -l)" -eq 1 ]' 10 && pass "the error box closed" || fail "the error box stayed"
 exit_program
+
+
+# --- Hostile command lines: each gives a drawing window or the error box, and the program
+# still answers afterwards. A single argument is at most 128 KiB on Linux.
+hostile() {  # description, arguments...
+  local what="$1"; shift
+  start_program "$@" || return
+  key_to "$main_window" Return
+  if wait_for '[ -n "$(visible_windows "^Lim:")" ] || [ "$(visible_windows "^ゼフレーン$" | wc -l)" -ge 2 ]' 60; then
+    pass "$what: a window or the error box"
+  else
+    fail "$what: neither a window nor the error box"
+  fi
+  local box
+  for box in $(visible_windows "^ゼフレーン$" | grep -v "^$main_window$"); do key_to "$box" Return; done
+  exit_program key
+}
+long_digits="$(head -c 131000 /dev/zero | tr '\0' '7')"
+hostile "a 128 KiB integer" "$long_digits"
+hostile "a 128 KiB fraction" "0.$long_digits"
+hostile "a 128 KiB length" 0 0 "$long_digits"
+hostile "non-ASCII digits" "０.５"
+hostile "non-ASCII letters" "ü" "é"
+hostile "control characters" $'0.5\t' $'\x01'
+hostile "nan" 0 0 nan
+hostile "inf" 0 0 1 inf
+hostile "a huge exponent" 0 0 1e99999
+hostile "minus zero" -0 -0 -0
+hostile "a bare point and a sign" "+.5" 0 "+.5"
+hostile "subnormal steps" 0 0 3.6e-4948 3.6e-4948
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
