@@ -1,0 +1,63 @@
+// What drawing windows cost in memory: the resident size after one window, and after a chain
+// of 200 zoom windows opened from it (each one stays in memory until its owner goes).
+// Prints the figures; run it offscreen or under X (QT_QPA_PLATFORM=xcb).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/forms/application.h"
+#include "view/Zephrane10.h"
+
+namespace {
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    TApplication application(argc, argv);
+    TComponent owner(nullptr);
+    Application->ProcessMessages();
+    const long start = ResidentKiB();
+
+    auto* window = new TForm2(&owner);
+    window->InitView(10, 64, 20, 20, -0.5L, 0, -1.2L, 0, 2.4L, 2.4L);
+    Application->ProcessMessages();
+    const long one = ResidentKiB();
+
+    const int zooms = 200;
+    TForm2* last = window;
+    for (int i = 0; i < zooms; ++i) {
+        last->FormMouseDown(last, mbLeft, TShiftState(ssLeft), 100, 100);
+        last->FormMouseUp(last, mbLeft, TShiftState(), 300, 300);
+        last = last->Child;
+        Application->ProcessMessages();
+    }
+    const long many = ResidentKiB();
+
+    // Passes, settings and repaints allocate nothing that stays.
+    for (int i = 0; i < 50; ++i) {
+        window->ApplySettings(10 + i % 3, 64);
+        window->Repaint();
+        Application->ProcessMessages();
+    }
+    const long after = ResidentKiB();
+
+    std::printf("TForm2 object (cache inside): %zu KiB\n", sizeof(TForm2) / 1024);
+    std::printf("first window: %ld KiB resident\n", one - start);
+    std::printf("%d zoom windows: %ld KiB resident, %ld KiB each\n", zooms, many - one,
+                (many - one) / zooms);
+    std::printf("after 50 more passes and repaints: %+ld KiB\n", after - many);
+    return 0;
+}
