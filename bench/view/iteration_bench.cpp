@@ -22,10 +22,10 @@ namespace {
 }
 
 struct View {
-    Extended left, top, step;
+    Extended left, top, step, rowStep;
 };
-constexpr View kDefault{-0.5L, -1.2L, 2.4L / 400};
-constexpr View kDeep{1.9398L, -0.001L, 0.002L / 400};  // 0.002 wide around (1.9408, 0)
+constexpr View kDefault{-0.5L, -1.2L, 2.4L / 400, 2.4L / 400};
+constexpr View kDeep{1.9398L, -0.001L, 0.002L / 400, 0.002L / 400};  // 0.002 wide at (1.9408, 0)
 
 // Runs iterate over every stride-th column of the 401 x 401 grid; reports pixels per second
 // and the equivalent time of the whole picture.
@@ -38,7 +38,7 @@ void Picture(benchmark::State& state, const View& view, Iterate iterate, int str
         for (int x = 0; x <= 400; x += stride)
             for (int y = 0; y <= 400; ++y)
                 benchmark::DoNotOptimize(iterate(x * view.step + view.left,
-                                                 y * view.step + view.top, lim));
+                                                 y * view.rowStep + view.top, lim));
         pixels += 401 * ((400 / stride) + 1);
     }
     state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
@@ -52,13 +52,15 @@ void DeepEarlyExit(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate<true
 void DeepPlain(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1); }
 
 // Outside the set every orbit escapes at once: what the early exit costs when it never fires.
-constexpr View kOutside{2.5L, 2.5L, 1.0L / 400};
+constexpr View kOutside{2.5L, 2.5L, 1.0L / 400, 1.0L / 400};
 void OutsideEarlyExit(benchmark::State& s) { Picture(s, kOutside, ExtendedIterate<true>, 1); }
 void OutsidePlain(benchmark::State& s) { Picture(s, kOutside, ExtendedIterate<false>, 1); }
-// A view with no interior and long orbits: the early exit's cost on the check path.
-constexpr View kNoInterior{-0.26L, -0.002L, 0.004L / 400};
-void NoInteriorEarlyExit(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<true>, 4); }
-void NoInteriorPlain(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<false>, 4); }
+// No interior and long orbits: the real axis just past the cusp, where orbits crawl through a
+// narrow gap for up to about a thousand iterations before they escape (every row the same).
+// What the early exit's check costs when it never fires.
+constexpr View kNoInterior{-0.26L, 0, 0.00999L / 400, 0};
+void NoInteriorEarlyExit(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<true>, 1); }
+void NoInteriorPlain(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<false>, 1); }
 
 }  // namespace
 
