@@ -29,15 +29,19 @@ int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
     if (Lim <= 0)
         return NotEscaped;
     Extended a = 0, b = 0, aa = 0, bb = 0;
-    const int32_t unchecked = EarlyExit && Lim > kUncheckedIterations ? kUncheckedIterations : Lim;
-    int32_t n = 0;
-    while (n < unchecked) {
-        ++n;
+    // One iteration from the carried state; true when |z|^2 > 4.
+    auto iterate = [&] {
         b = (a * 2) * b - Y;
         a = (aa - bb) - X;
         aa = a * a;
         bb = b * b;
-        if (aa + bb > 4)
+        return aa + bb > 4;
+    };
+    const int32_t unchecked = EarlyExit && Lim > kUncheckedIterations ? kUncheckedIterations : Lim;
+    int32_t n = 0;
+    while (n < unchecked) {
+        ++n;
+        if (iterate())
             return Escape(n, aa + bb);
     }
     if constexpr (EarlyExit) {
@@ -47,11 +51,7 @@ int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
         int32_t saveAt = 2 * n;
         while (n < Lim) {
             ++n;
-            b = (a * 2) * b - Y;
-            a = (aa - bb) - X;
-            aa = a * a;
-            bb = b * b;
-            if (aa + bb > 4)
+            if (iterate())
                 return Escape(n, aa + bb);
             if (a == savedA && b == savedB)
                 return NotEscaped;

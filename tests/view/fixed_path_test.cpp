@@ -13,15 +13,6 @@ namespace {
 
 using FixedPathTest = WindowTest;
 
-// Runs action at the n-th yield from now (see the render-pass tests).
-void AtYield(int n, std::function<void()> action)
-{
-    if (n <= 1) {
-        PostCall(std::move(action));
-        return;
-    }
-    PostCall([n, action = std::move(action)]() mutable { AtYield(n - 1, std::move(action)); });
-}
 
 TColor FreshFixed(const TForm2& w, int x, int y)
 {

@@ -11,16 +11,6 @@ namespace {
 
 using RenderPassTest = WindowTest;
 
-// Posts a call that runs at the n-th yield from now (each yield runs the events posted
-// before it; an event posted while they run waits for the next yield).
-void AtYield(int n, std::function<void()> action)
-{
-    if (n <= 1) {
-        PostCall(std::move(action));
-        return;
-    }
-    PostCall([n, action = std::move(action)]() mutable { AtYield(n - 1, std::move(action)); });
-}
 
 TEST_F(RenderPassTest, DefaultPictureFillsTheCacheAndTheCanvas)
 {

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/synthetic_input.h"
 #include "view/Zephrane10.h"
 #include "view/extended_iteration.h"
 #include "view/palette.h"
@@ -33,6 +35,17 @@ inline std::string Hex(Extended v)
     std::snprintf(text, sizeof text, "%04X %016llX", signExponent,
                   static_cast<unsigned long long>(significand));
     return text;
+}
+
+// Posts a call that runs at the n-th yield from now: each yield runs the events posted before
+// it, and an event posted while they run waits for the next yield.
+inline void AtYield(int n, std::function<void()> action)
+{
+    if (n <= 1) {
+        PostCall(std::move(action));
+        return;
+    }
+    PostCall([n, action = std::move(action)]() mutable { AtYield(n - 1, std::move(action)); });
 }
 
 class WindowTest : public testing::Test {
