@@ -114,36 +114,46 @@ BENCHMARK(BM_MpfrSquare150);
 
 // ---------------------------------------------------------------- pictures
 
-// A view as the render pass computes it, on every stride-th column (all rows): pixel (x, y)
-// is the point (cornerX + x * step, cornerY + y * step), each coordinate as high part plus
-// low part. The figures are per iteration.
+// A view as the render pass computes it, on a subgrid: pixel (x, y) is the point
+// (cornerX + x * step, cornerY + y * step), each coordinate as high part plus low part, for
+// every columnStride-th column and rowStride-th row. The figures are per iteration, so runs on
+// different subgrids compare directly.
 struct TView {
     long double cornerX, cornerY, width;
-    int32_t lim;
-    int columnStride;
+};
+struct TGrid {
+    int columnStride, rowStride;
 };
 
-// The default view, corner (-0.5, -1.2), 401 x 401 pixels 0.006 apart, limit 1000; every
-// eighth column (51 of 401) keeps one run short.
-constexpr TView kDefaultView{-0.5L, -1.2L, 2.4L, 1000, 8};
-// The 0.002-wide view on the needle at (1.9408, 0), limit 10000, every tenth column.
-constexpr TView kNeedleView{1.9398L, -0.001L, 0.002L, 10000, 10};
+// The default view, corner (-0.5, -1.2), 401 x 401 pixels 0.006 apart.
+constexpr TView kDefaultView{-0.5L, -1.2L, 2.4L};
+// The 0.002-wide view on the needle at (1.9408, 0), with much interior.
+constexpr TView kNeedleView{1.9398L, -0.001L, 0.002L};
 constexpr int kPixels = 401;
+
+// The subgrid for a run: the plain loop at high limits runs on a sparse one (and says so in
+// its counters); the early exit on every row of every eighth column.
+TGrid GridFor(int32_t lim, bool plain)
+{
+    if (!plain || lim <= 1000)
+        return {8, 1};
+    return lim <= 100000 ? TGrid{40, 10} : TGrid{100, 50};
+}
 
 // Runs body(xLo, yLo) over the view's pixels and reports, per benchmark iteration, the
 // iterations a plain loop runs ("iterations") and those actually run ("executed").
 template <typename Body>
-void RunView(benchmark::State& state, const TView& view, Body body)
+void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid, Body body)
 {
     const long double step = view.width / 400;
     int64_t iterations = 0, executed = 0;
     for (auto _ : state) {
         iterations = executed = 0;
-        for (int x = 0; x < kPixels; x += view.columnStride) {
-            for (int y = 0; y < kPixels; ++y) {
+        for (int x = 0; x < kPixels; x += grid.columnStride) {
+            for (int y = 0; y < kPixels; y += grid.rowStride) {
                 int32_t foundAt = 0;
                 const int32_t count = body(x * step, y * step, &foundAt);
-                const int64_t plainRun = count == NotEscaped ? view.lim : count;
+                const int64_t plainRun = count == NotEscaped ? lim : count;
                 iterations += plainRun;
                 executed += foundAt != 0 ? foundAt : plainRun;
             }
@@ -152,6 +162,8 @@ void RunView(benchmark::State& state, const TView& view, Body body)
     using benchmark::Counter;
     state.counters["iterations"] = static_cast<double>(iterations);
     state.counters["executed"] = static_cast<double>(executed);
+    state.counters["columnStride"] = grid.columnStride;
+    state.counters["rowStride"] = grid.rowStride;
     // Time per iteration of the plain loop, and per iteration actually run.
     state.counters["per_iteration"] = Counter(static_cast<double>(iterations),
                                               Counter::kIsIterationInvariantRate | Counter::kInvert);
@@ -161,37 +173,43 @@ void RunView(benchmark::State& state, const TView& view, Body body)
 
 void FixView(benchmark::State& state, const TView& view, TOrbitCheck check)
 {
-    RunView(state, view, [&](long double xLo, long double yLo, int32_t* foundAt) {
-        TFix150 cx, cy;
-        FixPoint(view.cornerX, xLo, cx);
-        FixPoint(view.cornerY, yLo, cy);
-        return FixIterateFrom(cx, cy, view.lim, check, foundAt);
-    });
+    const auto lim = static_cast<int32_t>(state.range(0));
+    RunView(state, view, lim, GridFor(lim, check == TOrbitCheck::Plain),
+            [&](long double xLo, long double yLo, int32_t* foundAt) {
+                TFix150 cx, cy;
+                FixPoint(view.cornerX, xLo, cx);
+                FixPoint(view.cornerY, yLo, cy);
+                return FixIterateFrom(cx, cy, lim, check, foundAt);
+            });
 }
 
 void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
 {
     FixView(state, kDefaultView, TOrbitCheck::Plain);
 }
-BENCHMARK(BM_FixIterateDefaultPicturePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixIterateDefaultPicturePlain)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDefaultPicture(benchmark::State& state)
 {
     FixView(state, kDefaultView, TOrbitCheck::StopOnRepeat);
 }
-BENCHMARK(BM_FixIterateDefaultPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixIterateDefaultPicture)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateNeedlePlain(benchmark::State& state)
 {
     FixView(state, kNeedleView, TOrbitCheck::Plain);
 }
-BENCHMARK(BM_FixIterateNeedlePlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixIterateNeedlePlain)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateNeedle(benchmark::State& state)
 {
     FixView(state, kNeedleView, TOrbitCheck::StopOnRepeat);
 }
-BENCHMARK(BM_FixIterateNeedle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixIterateNeedle)->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 // The same recurrence and escape test on 150-bit MPFR numbers.
 class MpfrIteration {
@@ -240,11 +258,12 @@ private:
 void BM_MpfrIterateDefaultPicture(benchmark::State& state)
 {
     MpfrIteration mpfr;
-    RunView(state, kDefaultView, [&](long double xLo, long double yLo, int32_t*) {
-        return mpfr.Iterate(kDefaultView.cornerX, xLo, kDefaultView.cornerY, yLo,
-                            kDefaultView.lim);
-    });
+    const auto lim = static_cast<int32_t>(state.range(0));
+    RunView(state, kDefaultView, lim, GridFor(lim, true),
+            [&](long double xLo, long double yLo, int32_t*) {
+                return mpfr.Iterate(kDefaultView.cornerX, xLo, kDefaultView.cornerY, yLo, lim);
+            });
 }
-BENCHMARK(BM_MpfrIterateDefaultPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MpfrIterateDefaultPicture)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
