@@ -10,6 +10,9 @@
 
 struct TFix150 {
     int32_t L0, L1, L2, L3, L4, L5;
+
+    // Each value has exactly one representation, so equal limbs mean equal values.
+    friend bool operator==(const TFix150&, const TFix150&) = default;
 };
 
 constexpr int32_t FixFractionMask = 0x3FFFFFFF;
@@ -17,9 +20,14 @@ constexpr int32_t FixFractionMask = 0x3FFFFFFF;
 // result := x truncated toward zero to a multiple of 2^-150. EInvalidOp unless -2^31 < x < 2^31.
 void FixFromExtended(Extended x, TFix150& result);
 // A := A + B, A := A - B, A := -A, A := 2A; EIntOverflow as the type's two-step rules say.
-void FixAdd(TFix150& A, TFix150 B);
-void FixSub(TFix150& A, TFix150 B);
-void FixNeg(TFix150& A);
-void FixDouble(TFix150& A);
+// FixDouble raises EIntOverflow when L0 lies outside -2^30 .. 2^30-1.
+inline void FixAdd(TFix150& A, TFix150 B);
+inline void FixSub(TFix150& A, TFix150 B);
+inline void FixNeg(TFix150& A);
+inline void FixDouble(TFix150& A);
 // A := A * B truncated toward zero at 2^-150; EIntOverflow when the product does not fit.
-void FixMul(TFix150& A, TFix150 B);
+// Exact (up to the truncation) for every product of magnitude below 2^31; a product of
+// magnitude 2^31 or more raises, and so does an operand whose L0 is -2^31.
+inline void FixMul(TFix150& A, TFix150 B);
+
+#include "fixed/fix150_inline.h"
