@@ -20,6 +20,7 @@ namespace {
 
 using fuzzsupport::Fail;
 using fuzzsupport::Quote;
+using fuzzsupport::QuoteMessage;
 using fuzzsupport::SameBits;
 using fuzzsupport::Show;
 
@@ -153,11 +154,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DecimalToPair(text, hi, lo);
     } catch (const EConvertError& e) {
         if (!expected.fails)
-            Fail("DecimalToPair(" + Quote(text) + ") raised EConvertError " + Quote(e.Message()) +
-                 "; expected Hi " + Show(expected.hi) + ", Lo " + Show(expected.lo));
+            Fail("DecimalToPair(" + Quote(text) + ") raised EConvertError " +
+                 QuoteMessage(e.Message()) + "; expected Hi " + Show(expected.hi) + ", Lo " +
+                 Show(expected.lo));
         if (e.Message() != NotIntegerMessage(expected.piece))
-            Fail("DecimalToPair(" + Quote(text) + ") raised " + Quote(e.Message()) +
-                 "; expected " + Quote(NotIntegerMessage(expected.piece)));
+            Fail("DecimalToPair(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+                 "; expected " + QuoteMessage(NotIntegerMessage(expected.piece)));
         if (expected.partsWritten &&
             (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo)))
             Fail("DecimalToPair(" + Quote(text) + ") failed on its integer part leaving Hi " +
@@ -166,12 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     } catch (const Exception& e) {
         Fail("DecimalToPair(" + Quote(text) + ") raised an error other than EConvertError: " +
-             Quote(e.Message()));
+             QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("DecimalToPair(" + Quote(text) + ") accepted the text, giving Hi " + Show(hi) +
              ", Lo " + Show(lo) + "; expected EConvertError " +
-             Quote(NotIntegerMessage(expected.piece)));
+             QuoteMessage(NotIntegerMessage(expected.piece)));
     if (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo))
         Fail("DecimalToPair(" + Quote(text) + ") gave Hi " + Show(hi) + ", Lo " + Show(lo) +
              "; expected Hi " + Show(expected.hi) + ", Lo " + Show(expected.lo));

@@ -24,6 +24,7 @@
 namespace {
 
 using fuzzsupport::Fail;
+using fuzzsupport::QuoteMessage;
 using fuzzsupport::Show;
 
 constexpr int kFractionBits = 150;
@@ -243,7 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EInvalidOp&) {
         got = Error::InvalidOp;
     } catch (const Exception& e) {
-        Fail(call + " raised " + e.Message() + "; expected " + ErrorName(expected.error));
+        Fail(call + " raised " + QuoteMessage(e.Message()) + "; expected " +
+             ErrorName(expected.error));
     }
     if (got != expected.error)
         Fail(call + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +

@@ -18,6 +18,7 @@ namespace {
 
 using fuzzsupport::Fail;
 using fuzzsupport::Quote;
+using fuzzsupport::QuoteMessage;
 using fuzzsupport::Show;
 
 constexpr size_t kInputBytes = 2 * fuzzsupport::kExtendedBytes + 1;
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ERangeError&) {
         gotKind = Kind::RangeError;
     } catch (const Exception& e) {
-        Fail(call + " raised " + Quote(e.Message()) + "; expected " + expectation);
+        Fail(call + " raised " + QuoteMessage(e.Message()) + "; expected " + expectation);
     }
     if (gotKind != expectedKind)
         Fail(call + " gave " + (gotKind == Kind::Text ? Quote(text) : KindName(gotKind)) +

@@ -20,6 +20,7 @@ namespace {
 
 using fuzzsupport::Fail;
 using fuzzsupport::Quote;
+using fuzzsupport::QuoteMessage;
 using fuzzsupport::Show;
 
 constexpr size_t kMaxText = 4096;
@@ -94,6 +95,7 @@ struct Outcome {
     bool fails = false;
     bool negative = false;
     mpq_class magnitude;  // of the nearest Extended
+    Extended shown = 0;   // the same, for messages
 };
 
 Outcome Model(const std::string& text)
@@ -133,6 +135,7 @@ Outcome Model(const std::string& text)
         out.fails = true;
     } else {
         mpfr_get_q(out.magnitude.get_mpq_t(), rounded);
+        out.shown = mpfr_get_ld(rounded, MPFR_RNDN);
     }
     mpfr_clear(rounded);
     return out;
@@ -147,7 +150,7 @@ std::string Describe(const Outcome& o)
 {
     if (o.fails)
         return "EConvertError";
-    return std::string(o.negative ? "-" : "+") + o.magnitude.get_str() + " (exactly)";
+    return Show(o.negative ? -o.shown : o.shown);
 }
 
 }  // namespace
@@ -164,15 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         value = StrToFloat(text);
     } catch (const EConvertError& e) {
         if (!expected.fails)
-            Fail("StrToFloat(" + Quote(text) + ") raised " + Quote(e.Message()) + "; expected " +
-                 Describe(expected));
+            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+                 "; expected " + Describe(expected));
         if (e.Message() != NotFloatMessage(text))
-            Fail("StrToFloat(" + Quote(text) + ") raised " + Quote(e.Message()) + "; expected " +
-                 Quote(NotFloatMessage(text)));
+            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+                 "; expected " + QuoteMessage(NotFloatMessage(text)));
         return 0;
     } catch (const Exception& e) {
         Fail("StrToFloat(" + Quote(text) + ") raised an error other than EConvertError: " +
-             Quote(e.Message()));
+             QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected EConvertError");

@@ -81,6 +81,8 @@ std::string Quote(const std::string& text)
     return quoted + "\"";
 }
 
+std::string QuoteMessage(const std::string& message) { return "\"" + message + "\""; }
+
 void Fail(const std::string& what)
 {
     std::fprintf(stderr, "\n==== FINDING ====\n%s\n", what.c_str());

@@ -40,6 +40,9 @@ std::string Show(Extended v);
 // The text in double quotes, with bytes outside printable ASCII as \xHH escapes.
 std::string Quote(const std::string& text);
 
+// A message of the program (UTF-8) in double quotes, as it is.
+std::string QuoteMessage(const std::string& message);
+
 // Prints the finding with what was fed in and aborts: the fuzzer keeps the input as a crash.
 [[noreturn]] void Fail(const std::string& what);
 
