@@ -5,6 +5,7 @@
 // Lo = the next 75 places rounded once to 64 bits, both negated under a leading "-".
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,11 +141,10 @@ std::string NotIntegerMessage(const std::string& piece)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void Check(const std::string& text)
 {
-    if (size > kMaxText)
-        return 0;
-    const std::string text(reinterpret_cast<const char*>(data), size);
     const Outcome expected = Model(text);
 
     // Values that no conversion produces, so that untouched outputs show.
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Fail("DecimalToPair(" + Quote(text) + ") failed on its integer part leaving Hi " +
                  Show(hi) + ", Lo " + Show(lo) + "; expected the fraction's parts Hi " +
                  Show(expected.hi) + ", Lo " + Show(expected.lo));
-        return 0;
+        return;
     } catch (const Exception& e) {
         Fail("DecimalToPair(" + Quote(text) + ") raised an error other than EConvertError: " +
              QuoteMessage(e.Message()));
@@ -177,5 +177,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo))
         Fail("DecimalToPair(" + Quote(text) + ") gave Hi " + Show(hi) + ", Lo " + Show(lo) +
              "; expected Hi " + Show(expected.hi) + ", Lo " + Show(expected.lo));
+}
+
+// The same bytes spelt as a well-formed coordinate: byte 0 picks the sign and the size of the
+// integer part (up to 15, where Hi stays exact, or up to 2^31-1), bytes 1-4 give the integer
+// part and every later byte one fraction digit.
+std::string CoordinateFromBytes(const uint8_t* data, size_t size)
+{
+    uint8_t head[5] = {};
+    if (size > 0)
+        std::memcpy(head, data, size < 5 ? size : 5);
+    uint32_t whole = head[1] | head[2] << 8 | head[3] << 16 | uint32_t{head[4]} << 24;
+    whole = (head[0] & 2) ? whole & 0x7FFFFFFF : whole % 16;
+    std::string text = (head[0] & 1) ? "-" : "";
+    text += std::to_string(whole) + ".";
+    for (size_t i = 5; i < size; ++i)
+        text += static_cast<char>('0' + data[i] % 10);
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxText)
+        return 0;
+    Check(std::string(reinterpret_cast<const char*>(data), size));
+    // Mutations rarely spell long numbers; read as digits, every input also tests the rounding.
+    Check(CoordinateFromBytes(data, size));
     return 0;
 }

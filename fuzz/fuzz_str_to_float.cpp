@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -155,11 +156,10 @@ std::string Describe(const Outcome& o)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+namespace {
+
+void Check(const std::string& text)
 {
-    if (size > kMaxText)
-        return 0;
-    const std::string text(reinterpret_cast<const char*>(data), size);
     const Outcome expected = Model(text);
 
     Extended value = 0;
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (e.Message() != NotFloatMessage(text))
             Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
                  "; expected " + QuoteMessage(NotFloatMessage(text)));
-        return 0;
+        return;
     } catch (const Exception& e) {
         Fail("StrToFloat(" + Quote(text) + ") raised an error other than EConvertError: " +
              QuoteMessage(e.Message()));
@@ -183,5 +183,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         abs(fuzzsupport::ExactValue(value)) != expected.magnitude)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected " +
              Describe(expected));
+}
+
+// The same bytes spelt as a number "[-]d.ddd...e<exponent>": byte 0 picks the sign, bytes 1-2
+// the decimal exponent (-4980 .. 4979, past both ends of the Extended range), every later
+// byte one digit.
+std::string NumberFromBytes(const uint8_t* data, size_t size)
+{
+    uint8_t head[3] = {};
+    if (size > 0)
+        std::memcpy(head, data, size < 3 ? size : 3);
+    int exponent = (head[1] | head[2] << 8) % 9960 - 4980;
+    std::string text = (head[0] & 1) ? "-" : "";
+    text += size > 3 ? static_cast<char>('0' + data[3] % 10) : '1';
+    text += ".";
+    for (size_t i = 4; i < size; ++i)
+        text += static_cast<char>('0' + data[i] % 10);
+    return text + "e" + std::to_string(exponent);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxText)
+        return 0;
+    Check(std::string(reinterpret_cast<const char*>(data), size));
+    // Mutations rarely spell long numbers; read as digits, every input also tests the rounding.
+    Check(NumberFromBytes(data, size));
     return 0;
 }
