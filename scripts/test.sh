@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test:
-# the unit and end-to-end tests, then the unit tests again under ASan and UBSan.
+# the unit and end-to-end tests, then the unit tests again under ASan and UBSan, then the
+# fuzz targets for 15 s each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -10,3 +11,21 @@ echo "== Release build and tests"
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j"$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j"$jobs"
+
+echo "== Sanitizer build (ASan, UBSan) and tests"
+# Any sanitizer report fails its test. Should the system's Qt, fontconfig or glib ever leak on
+# their own, tests/lsan.supp may name those libraries; our own code is never suppressed.
+cmake -S "$root" -B "$root/build/sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEPHRANE_SANITIZE=ON -DZEPHRANE_BENCH=OFF >/dev/null
+cmake --build "$root/build/sanitize" -j"$jobs"
+lsan_options="print_suppressions=0"
+if [ -f "$root/tests/lsan.supp" ]; then
+  lsan_options+=":suppressions=$root/tests/lsan.supp"
+fi
+ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+LSAN_OPTIONS="$lsan_options" \
+  ctest --test-dir "$root/build/sanitize" --output-on-failure -j"$jobs" -E EndToEnd
+
+echo "== Fuzzing"
+"$root/scripts/fuzz.sh" 15
