@@ -19,6 +19,8 @@ constexpr int kMaxViolationsKept = 40;
 constexpr int kFewestShown = 12;
 constexpr int kLeadUpEvents = 400;
 constexpr int kWindowsForLeadUp = 25;
+constexpr double kLineSelectionChance = 0.08;
+constexpr double kFailingZoomChance = 0.1;
 
 const char* const kZeroDivideMessage = "0 による浮動小数点数除算";
 const char* const kInvalidOpMessage = "不正な浮動小数点数演算命令";
@@ -26,6 +28,8 @@ const char* const kInvalidOpMessage = "不正な浮動小数点数演算命令";
 // Keys that are no command of a drawing window: letters, a digit, space, Tab, navigation,
 // a function key and a lone modifier.
 constexpr std::array<uint16_t, 10> kOtherKeys{'A', 'Z', '7', 32, 9, 36, 46, 34, 113, 16};
+
+bool OnePixelWideOrHigh(const TForm2& window) { return window.PixW == 0 || window.PixH == 0; }
 
 // Runs a function when the scope ends, also when a handler's error unwinds through it.
 template <class F>
@@ -89,13 +93,12 @@ void Storm::Violation(const std::string& what)
 
 void Storm::Enter(const WindowRecord* target, bool partOfBand)
 {
-    // A drag's events are posted together and none of them yields, so nothing should run
-    // between a press and its release; if something does, a pass may have plotted under the
-    // band, and erasing the band inverts those pixels.
-    if (bandOwner_ != nullptr && !(partOfBand && target == bandOwner_)) {
-        bandOwner_->canvasTainted = true;
+    // The handler may start a pass; a post now makes that pass's first yield run what is
+    // queued (see Tick).
+    if (ticking_)
+        PostCall([] {});
+    if (bandOwner_ != nullptr && !(partOfBand && target == bandOwner_))
         ++tally_.bandInterleavings;
-    }
     Discover();
 }
 
@@ -149,9 +152,9 @@ void Storm::Register(TForm2* window, TForm* parent)
     windows_.push_back(std::move(record));
 }
 
-void Storm::PushFrame(TForm* parent, TForm2* before, int32_t lim, int32_t prec)
+void Storm::PushFrame(TForm* parent, int32_t lim, int32_t prec)
 {
-    frames_.push_back(CreatorFrame{parent, before, lim, prec});
+    frames_.push_back(CreatorFrame{parent, lim, prec});
 }
 
 void Storm::PopFrame()
@@ -296,7 +299,7 @@ void Storm::Wrap(WindowRecord& record)
             return;
         }
         ++r->zoomsOpened;
-        PushFrame(w, w->Child, r->lim, r->prec);
+        PushFrame(w, r->lim, r->prec);
         AtExit pop([this] { PopFrame(); });
         up(sender, button, shift, x, y);
     };
@@ -326,7 +329,7 @@ void Storm::WrapMainForm()
         }
         ++startsOpened_;
         ++tally_.starts;
-        PushFrame(form1_, Form2, kStartLimit, kStartPrecision);
+        PushFrame(form1_, kStartLimit, kStartPrecision);
         AtExit pop([this] { PopFrame(); });
         start(sender);
     };
@@ -432,8 +435,8 @@ WindowRecord* Storm::PickTarget()
 WindowRecord* Storm::ShownEndOfChain()
 {
     WindowRecord* end = nullptr;
-    int links = 0;
-    for (TForm2* w = Form2; w != nullptr && links <= static_cast<int>(windows_.size()); w = w->Child, ++links) {
+    size_t links = 0;
+    for (TForm2* w = Form2; w != nullptr && links <= windows_.size(); w = w->Child, ++links) {
         auto found = records_.find(w);
         if (found != records_.end() && w->Visible())
             end = found->second;
@@ -535,14 +538,25 @@ bool Storm::PostRandomEvent()
         posted_ += 1;
         break;
     }
-    case Kind::Zoom:
-        // Often in the newest window of the chain that closing the main form closes, so
-        // that chain grows long.
-        if (Chance(leadUp ? 0.8 : 0.4))
-            if (WindowRecord* end = ShownEndOfChain())
-                target = end;
-        PostZoomDrag(*target);
+    case Kind::Zoom: {
+        // Often in the newest window of the chain that closing the main form closes, so that
+        // chain grows long; now and then in a window one pixel wide or high, where it fails.
+        WindowRecord* end = Chance(leadUp ? 0.8 : 0.4) ? ShownEndOfChain() : nullptr;
+        if (end != nullptr && !OnePixelWideOrHigh(*end->window)) {
+            PostZoomDrag(*end, /*mayBeLine=*/false);
+            break;
+        }
+        if (Chance(kFailingZoomChance)) {
+            for (const auto& record : windows_) {
+                if (record->window->Visible() && OnePixelWideOrHigh(*record->window)) {
+                    target = record.get();
+                    break;
+                }
+            }
+        }
+        PostZoomDrag(*target, /*mayBeLine=*/true);
         break;
+    }
     case Kind::Click: {
         const int x = Uniform(0, 399), y = Uniform(0, 399);
         PostMouseDown(w, mbLeft, x, y);
@@ -572,20 +586,41 @@ bool Storm::PostRandomEvent()
 // A selection inside the picture, wide and at most four rows high, so that the zoom window
 // is again a strip a few rows high: every pass stays small, and the view stays inside the
 // first one, where every point escapes within a few dozen iterations whatever the limit.
-void Storm::PostZoomDrag(WindowRecord& record)
+// Now and then the selection is a line, which opens a window one pixel wide or high; a zoom
+// in such a window fails with a floating-point error, and the drag there is made anyway.
+void Storm::PostZoomDrag(WindowRecord& record, bool mayBeLine)
 {
     TForm2* w = record.window;
     const int pixW = w->PixW, pixH = w->PixH;
-    if (pixW < 60 || pixH < 1) {
+    int pressX, pressY, releaseX, releaseY;
+    if (OnePixelWideOrHigh(*w)) {
+        pressX = Uniform(0, 399);
+        pressY = Uniform(0, 399);
+        do {
+            releaseX = Uniform(0, 399);
+            releaseY = Uniform(0, 399);
+        } while (releaseX == pressX && releaseY == pressY);
+        if (Chance(0.3))  // the selection starts at the zero side's edge: 0/0
+            (pixW == 0 ? pressX : pressY) = 0;
+        ++tally_.failingZooms;
+    } else if (pixW < 60) {  // no wide selection fits: a drag that opens nothing instead
         PostButtonDrag(record, mbRight);
         return;
+    } else {
+        const bool line = mayBeLine && Chance(kLineSelectionChance);
+        const int height = line && Chance(0.5) ? 0 : Uniform(1, std::min(pixH, 4));
+        const int width = line && height != 0
+                              ? 0
+                              : Uniform(std::min(50 * std::max(height, 1), pixW),
+                                        std::min(200 * std::max(height, 1), pixW));
+        const int x0 = Uniform(0, pixW - width), y0 = Uniform(0, pixH - height);
+        const bool fromRight = Chance(0.5), fromBottom = Chance(0.5);
+        pressX = fromRight ? x0 + width : x0;
+        releaseX = fromRight ? x0 : x0 + width;
+        pressY = fromBottom ? y0 + height : y0;
+        releaseY = fromBottom ? y0 : y0 + height;
+        tally_.lineZooms += line ? 1 : 0;
     }
-    const int height = Uniform(1, std::min(pixH, 4));
-    const int width = Uniform(std::min(50 * height, pixW), std::min(200 * height, pixW));
-    const int x0 = Uniform(0, pixW - width), y0 = Uniform(0, pixH - height);
-    const bool fromRight = Chance(0.5), fromBottom = Chance(0.5);
-    const int pressX = fromRight ? x0 + width : x0, releaseX = fromRight ? x0 : x0 + width;
-    const int pressY = fromBottom ? y0 + height : y0, releaseY = fromBottom ? y0 : y0 + height;
 
     PostMouseDown(w, mbLeft, pressX, pressY);
     int moves = Uniform(0, 3);
@@ -613,8 +648,24 @@ void Storm::PostButtonDrag(WindowRecord& record, TMouseButton button)
     ++tally_.otherDrags;
 }
 
+// Qt's glib event dispatcher runs posted events in a nested yield only when something was
+// posted since the delivery it is nested in began, and the repaint requests of the
+// platform's frame clock post at times that depend on the clock. A call that posts itself
+// again at every delivery makes every yield run all that is queued, so that a seed always
+// gives the same storm.
+void Storm::Tick()
+{
+    tickPending_ = false;
+    if (!ticking_)
+        return;
+    tickPending_ = true;
+    PostCall([this] { Tick(); });
+}
+
 void Storm::Run()
 {
+    ticking_ = true;
+    Tick();
     form1_->Show();
     peak_ = Uniform(options_.minPeak, options_.maxPeak);
     ++tally_.waves;
@@ -639,6 +690,9 @@ void Storm::Run()
     }
     // What is still queued: the last events, and the steps, which now end at once.
     for (int i = 0; i < 5; ++i)
+        Application->ProcessMessages();
+    ticking_ = false;
+    while (tickPending_)
         Application->ProcessMessages();
     Discover();
     CheckClosedStayHidden();

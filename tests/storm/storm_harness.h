@@ -36,7 +36,6 @@ struct WindowRecord {
     int fixedPixelsAllowed = 0;
     bool closed = false;           // its close handler has run
     uint64_t stateAtClose = 0;     // cache and canvas when it was first closed
-    bool canvasTainted = false;    // a pass may have plotted while a rubber band was shown
 };
 
 struct Options {
@@ -50,10 +49,14 @@ struct Options {
 // Counts of what the storm did, to show that it exercised what it was meant to.
 struct Tally {
     int keys = 0, rights = 0, lefts = 0, enters = 0, exposes = 0;
-    int zoomDrags = 0, clicks = 0, otherDrags = 0, closes = 0, starts = 0;
-    int droppedInputs = 0;     // input that reached a hidden window
+    int zoomDrags = 0, lineZooms = 0, failingZooms = 0;
+    int clicks = 0, otherDrags = 0, closes = 0, starts = 0;
+    int droppedInputs = 0;         // input that reached a hidden window
     int closedWhilePassing = 0;    // closes of a window with a pass on the stack
-    int bandInterleavings = 0;     // handlers run between a press and its release
+    // Handlers run between a left press and its release. A drag's events are posted together
+    // and none of its handlers yields, so none should; otherwise a pass could plot under the
+    // band, whose erasure inverts those pixels, and the canvas would not show the cache.
+    int bandInterleavings = 0;
     int waves = 0;
     int chainClosed = 0;           // windows in the chain that closing the main form closed
 };
@@ -83,8 +86,7 @@ private:
     // the handler returns, out of the wrappers' sight.
     struct CreatorFrame {
         TForm* parent;
-        TForm2* before;  // Form2 or the parent's Child when the handler began
-        int32_t lim, prec;
+        int32_t lim, prec;  // what the new window inherits
         TForm2* created = nullptr;
         bool ended = false;
     };
@@ -99,7 +101,7 @@ private:
     void Register(TForm2* window, TForm* parent);
     void Wrap(WindowRecord& record);
     void WrapMainForm();
-    void PushFrame(TForm* parent, TForm2* before, int32_t lim, int32_t prec);
+    void PushFrame(TForm* parent, int32_t lim, int32_t prec);
     void PopFrame();
     void PassBegins(WindowRecord& record);
     void PassEnds(WindowRecord& record);
@@ -107,13 +109,14 @@ private:
     void Violation(const std::string& what);
 
     // The storm itself: a chain of steps, each posting a few events and the next step.
+    void Tick();
     void PostStep();
     void Step();
     void TryResume();
     bool PostRandomEvent();
     WindowRecord* PickTarget();
     WindowRecord* ShownEndOfChain();
-    void PostZoomDrag(WindowRecord& record);
+    void PostZoomDrag(WindowRecord& record, bool mayBeLine);
     void PostButtonDrag(WindowRecord& record, TMouseButton button);
     int Uniform(int lo, int hi);
     bool Chance(double p);
@@ -136,6 +139,8 @@ private:
     int startsOpened_ = 0;
     TForm2* lastStart_ = nullptr;
 
+    bool ticking_ = false;
+    bool tickPending_ = false;
     int pendingSteps_ = 0;
     bool exhausted_ = false;
     bool parked_ = false;  // the chain stopped at its peak; passes unwind to resumeAt_

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -39,6 +40,11 @@ const StormCase kCases[] = {
     {20240611, 2500},
     {987654321, 2500},
 };
+
+void PrintTo(const StormCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", " << c.events << " events";
+}
 
 std::string CaseName(const testing::TestParamInfo<StormCase>& info)
 {
@@ -149,12 +155,19 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
     RecordProperty("MaxDepth", storm.MaxDepth());
     RecordProperty("Windows", static_cast<int>(storm.Windows().size()));
     RecordProperty("Dropped", tally.droppedInputs);
+    RecordProperty("Errors", static_cast<int>(errors.messages.size()));
+    RecordProperty("ZoomDrags", tally.zoomDrags);
+    RecordProperty("LineZooms", tally.lineZooms);
+    RecordProperty("FailingZooms", tally.failingZooms);
+    RecordProperty("ChainClosed", tally.chainClosed);
 
     // The storm did what it was meant to: deep nesting, and each kind of event often enough.
     EXPECT_GE(storm.Posted(), options.events);
     EXPECT_GE(storm.MaxDepth(), 20);
     EXPECT_GE(tally.waves, 5);
     EXPECT_GE(tally.zoomDrags, 20);
+    EXPECT_GE(tally.lineZooms, 2);
+    EXPECT_GE(tally.failingZooms, 2);
     EXPECT_GE(tally.starts, 3);
     EXPECT_GE(tally.rights, 20);
     EXPECT_GE(tally.lefts, 20);
@@ -164,6 +177,7 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
     EXPECT_GE(tally.closedWhilePassing, 3);
     EXPECT_GE(tally.chainClosed, 5);
     EXPECT_TRUE(storm.MainClosed());
+    EXPECT_EQ(tally.bandInterleavings, 0) << "events did not run in the order they were posted";
 
     // No error but those a zoom in a zero-width or zero-height window raises.
     std::vector<std::string> reported = errors.messages, expected = storm.ExpectedErrors();
@@ -211,8 +225,7 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
             "Lim:" + std::to_string(w.Lim) + " Prec:" + std::to_string(w.Prec) + " P(";
         EXPECT_EQ(w.Caption().rfind(settings, 0), 0u);
         ExpectCacheHoldsTheFreshPicture(*record);
-        if (!record->canvasTainted)
-            ExpectCanvasShowsThePicture(w);
+        ExpectCanvasShowsThePicture(w);
     }
 }
 
