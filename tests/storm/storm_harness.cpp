@@ -179,7 +179,6 @@ void Storm::PassBegins(WindowRecord& record)
     if (record.window->Closing)
         Violation("a pass began in closed window " + std::to_string(record.number));
     ++record.activePasses;
-    ++record.passes;
     maxDepth_ = std::max(maxDepth_, ++depth_);
 }
 

@@ -5,7 +5,8 @@
 // Every handler of every window is wrapped. The wrappers keep a record, built from the events
 // alone, of what each window should look like afterwards; the checks compare it with the
 // windows. Input that reaches a hidden window is dropped by its wrapper, as a window system
-// gives none to a window that is not shown; everything else goes through to the program.
+// gives none to a window that is not shown (the platform layer itself still delivers input
+// queued before the window was hidden); everything else goes through to the program.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,6 @@ struct WindowRecord {
     int32_t prec = 0;
     int activePasses = 0;      // passes of this window now on the call stack
     bool firstPassUnseen = false;  // its first pass, run by its creator, is counted by hand
-    int passes = 0;            // passes started through the wrapper
     int zoomsOpened = 0;       // releases here that should each have opened a window
     TForm2* lastChild = nullptr;   // what Child should name
     // Cache entries that a 150-bit pass, suspended in its yield before a pixel while Left
@@ -41,7 +41,7 @@ struct WindowRecord {
 struct Options {
     uint32_t seed = 1;
     int events = 2500;     // input events to post in all
-    int maxWindows = 110;   // no zoom or Start once this many windows exist
+    int maxWindows = 110;  // no zoom or Start once this many windows exist
     int minPeak = 20;      // a wave of nesting deepens to a depth drawn from minPeak..maxPeak
     int maxPeak = 40;
 };
