@@ -46,6 +46,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     // user's coordinate text, never an instruction to Qt.
     impl_->programName = argc > 0 && argv[0] != nullptr ? argv[0] : "zephrane";
     impl_->qtArgv[0] = impl_->programName.data();
+    // Qt's glib-based dispatcher does not recurse: a yield inside a handler would leave the
+    // events queued before that handler (and, under X, every new key and mouse event) waiting
+    // until the handler returned. Qt's own Unix dispatcher runs them all, at any depth.
+    qputenv("QT_NO_GLIB", "1");
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();

@@ -71,8 +71,12 @@ void FormWindow::paintEvent(QPaintEvent* event)
         painter.fillRect(rect, ToQColor(form_->Color()));
 }
 
+// Input can still be queued for a window when it is hidden; a hidden window takes none, as
+// no window system sends input to a window that is not shown.
 void FormWindow::keyPressEvent(QKeyEvent* event)
 {
+    if (!isVisible())
+        return;
     const uint16_t vk = VirtualKeyFromQtKey(event->key());
     if (vk == VK_RETURN || vk == VK_ESCAPE) {
         if (TButton* button = DialogButtonFor(vk)) {
@@ -92,7 +96,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event)
 void FormWindow::DeliverButtonEvent(QMouseEvent* event, TMouseEvent handler)
 {
     TMouseButton button;
-    if (!handler || !MouseButtonFromQt(event->button(), button))
+    if (!isVisible() || !handler || !MouseButtonFromQt(event->button(), button))
         return;
     const QPoint p = ClientPoint(event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers(), event->buttons());
@@ -119,7 +123,7 @@ void FormWindow::mouseReleaseEvent(QMouseEvent* event)
 void FormWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const TMouseMoveEvent handler = form_->OnMouseMove;
-    if (!handler)
+    if (!isVisible() || !handler)
         return;
     const QPoint p = ClientPoint(event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers(), event->buttons());

@@ -48,6 +48,21 @@ TEST(ProcessMessages, DeliversQueuedEventsInOrderAndReturnsWhenNoneIsLeft)
     EXPECT_EQ(log.size(), 3u);
 }
 
+// A render pass yields inside the handler that started it; events queued behind that handler
+// must run in the yield, not after the handler has returned.
+TEST(ProcessMessages, RunsEventsQueuedBehindTheHandlerThatYields)
+{
+    Log log;
+    PostCall([&] {
+        log.push_back("handler starts");
+        Application->ProcessMessages();
+        log.push_back("handler ends");
+    });
+    PostCall([&] { log.push_back("queued behind"); });
+    Application->ProcessMessages();
+    EXPECT_EQ(log, (Log{"handler starts", "queued behind", "handler ends"}));
+}
+
 TEST(Dispatch, ErrorOfNestedHandlerReachesOnExceptionWhileOuterHandlerCarriesOn)
 {
     ErrorLog errors;
@@ -80,6 +95,7 @@ TEST(Dispatch, ErrorInHandlerOfRealEventIsCaughtBeforeQt)
     TForm form(nullptr);
     form.OnKeyDown = [](TObject*, uint16_t&, TShiftState) { throw EZeroDivide(); };
     form.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) { throw EOverflow(); };
+    form.Show();
     PostKeyDown(&form, VK_UP);
     PostMouseDown(&form, mbLeft, 1, 1);
     PumpEvents();

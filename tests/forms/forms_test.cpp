@@ -295,6 +295,7 @@ TEST_P(FormKeys, ReachOnKeyDownAsVirtualKeyWithShiftState)
         EXPECT_EQ(sender, &form);
         received.emplace_back(key, shift.Bits());
     };
+    form.Show();
     PostKeyDown(&form, GetParam().vk, TShiftState(GetParam().shift));
     PumpEvents();
     EXPECT_EQ(received, (std::vector<std::pair<uint16_t, unsigned>>{{GetParam().vk, GetParam().shift}}));
@@ -365,6 +366,27 @@ TEST_F(FormMouse, LeftDragReportsButtonStateAndClientCoordinatesBeyondTheClientA
                        }));
 }
 
+// Input still queued for a window when it is hidden is dropped: a closed drawing window must
+// not run a key command (which would show it again) after its Esc.
+TEST_F(FormMouse, InputQueuedForAWindowThatIsThenHiddenIsDropped)
+{
+    std::vector<uint16_t> keys;
+    form.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        keys.push_back(key);
+        if (key == VK_ESCAPE)
+            form.Close();
+    };
+    PostKeyDown(&form, VK_ESCAPE);
+    PostKeyDown(&form, VK_UP);
+    PostMouseDown(&form, mbLeft, 1, 2);
+    PostMouseMove(&form, 3, 4, ssLeft);
+    PostMouseUp(&form, mbLeft, 5, 6);
+    PumpEvents();
+    EXPECT_EQ(keys, (std::vector<uint16_t>{VK_ESCAPE}));
+    EXPECT_TRUE(records.empty());
+    EXPECT_FALSE(form.Visible());
+}
+
 TEST_F(FormMouse, OtherButtonsModifiersAndMovesWithoutButton)
 {
     PostMouseMove(&form, 5, 6, 0);
@@ -403,6 +425,11 @@ protected:
         exit->Cancel = true;
         other->SetCaption("other");
         other->SetBounds(190, 300, 80, 24);
+        // Shown, as only a shown form takes input, with no button focused to begin with.
+        form.Show();
+        PumpEvents();
+        if (QWidget* focused = form.Window()->focusWidget())
+            focused->clearFocus();
     }
 
     void Press(uint16_t vk)
@@ -446,8 +473,9 @@ TEST_F(DialogKeys, EnterPressesTheFocusedButtonEscAlwaysCancel)
     }
 }
 
-TEST_F(DialogKeys, ShownFormGivesTheSameAnswers)
+TEST_F(DialogKeys, FocusSetBeforeTheFormIsShownAgainGivesTheSameAnswers)
 {
+    form.Hide();
     exit->SetFocus();
     form.Show();
     PumpEvents();

@@ -647,11 +647,9 @@ void Storm::PostButtonDrag(WindowRecord& record, TMouseButton button)
     ++tally_.otherDrags;
 }
 
-// Qt's glib event dispatcher runs posted events in a nested yield only when something was
-// posted since the delivery it is nested in began, and the repaint requests of the
-// platform's frame clock post at times that depend on the clock. A call that posts itself
-// again at every delivery makes every yield run all that is queued, so that a seed always
-// gives the same storm.
+// The repaint requests of the platform's frame clock are posted at times that depend on the
+// clock. A call that posts itself again at every delivery gives every yield the same shape
+// of queue whatever the clock did, so that a seed always gives the same storm.
 void Storm::Tick()
 {
     tickPending_ = false;

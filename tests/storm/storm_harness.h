@@ -4,9 +4,9 @@
 //
 // Every handler of every window is wrapped. The wrappers keep a record, built from the events
 // alone, of what each window should look like afterwards; the checks compare it with the
-// windows. Input that reaches a hidden window is dropped by its wrapper, as a window system
-// gives none to a window that is not shown (the platform layer itself still delivers input
-// queued before the window was hidden); everything else goes through to the program.
+// windows. The platform drops input queued for a window that has since been hidden; the
+// wrappers drop (and count) it too, so the record never depends on that. Everything else
+// goes through to the program.
 #pragma once
 
 #include <cstdint>
