@@ -142,6 +142,20 @@ else
 fi
 exit_program
 
+# --- Keys while a picture is drawn: four Ups start ever longer passes, each nested in the
+# yields of the one before; the Esc typed right after them is handled within the next yield.
+start_program || exit 1
+key_to "$main_window" Return
+if drawing=$(window_titled "$default_title"); then
+  key_to "$drawing" Up Up Up Up Escape
+  if wait_for '[ -z "$(visible_windows "^Lim:")" ]' 3; then
+    pass "Esc closed the window while its passes were drawing"
+  else
+    fail "Esc was not handled during the passes"
+  fi
+fi
+exit_program key
+
 # --- A bad third argument: the error box, no drawing window ----------------------------
 start_program 0 0 abc || exit 1
 key_to "$main_window" Return
