@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -32,6 +33,7 @@ struct TApplication::Impl {
     char* qtArgv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> qt;
     QElapsedTimer sinceCanvasesShown;
+    QTimer endTicker;  // wakes the main loop once the application is to end
     std::vector<TForm*> forms;
 };
 
@@ -102,6 +104,17 @@ void TApplication::Run()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ShowChangedCanvases();
     }
+    impl_->endTicker.stop();
+}
+
+// The main loop sees the flag only when its wait for events returns, and the event that set it
+// may be the last one for a long time; a one-shot wake-up could be taken by a nested yield.
+// A ticking timer makes every wait end soon, at any depth, until the loop has ended.
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (!impl_->endTicker.isActive())
+        impl_->endTicker.start(5);
 }
 
 void TApplication::ProcessMessages()

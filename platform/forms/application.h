@@ -34,7 +34,7 @@ public:
     // Runs every pending event, nested handlers included, and returns.
     void ProcessMessages();
     // Ends the application once control is back in Run.
-    void Terminate() { terminated_ = true; }
+    void Terminate();
     bool Terminated() const { return terminated_; }
 
     // An error that left an event handler: OnException when set, else the error box
