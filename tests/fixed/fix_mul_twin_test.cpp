@@ -94,14 +94,18 @@ protected:
 };
 
 // Integer limbs that put digit 11 at 0, 1 and 65535, the products around 2^30, 2^31 and 2^61,
-// and both ends of the range; fraction limbs zero, all ones, one unit and random.
+// both ends of the range, and both sides of +-2^29, where FixMul changes from its AVX2 form to
+// the plain one; fraction limbs zero, all ones, one unit, one half and random.
 std::vector<TFix150> EdgeOperands()
 {
-    const int32_t integers[] = {0,          1,           -1,          2,          -2,
-                                32767,      32768,       -32768,      -32769,     46340,
-                                46341,      -46341,      65535,       65536,      -65536,
-                                1 << 30,    (1 << 30) - 1, -(1 << 30), INT32_MAX,  INT32_MAX - 1,
-                                INT32_MIN + 1, INT32_MIN};
+    const int32_t integers[] = {
+        0,           1,       -1,         2,           -2,
+        32767,       32768,   -32768,     -32769,      46340,
+        46341,       -46341,  65535,      65536,       -65536,
+        (1 << 29) - 1, 1 << 29, -(1 << 29), -(1 << 29) - 1,
+        (1 << 30) - 1, 1 << 30, -(1 << 30),
+        INT32_MAX - 1, INT32_MAX, INT32_MIN + 1, INT32_MIN,
+    };
     TFixRandom random(0x7A1F0001);
     std::vector<TFix150> values;
     for (int32_t l0 : integers) {
