@@ -1,0 +1,190 @@
+// FixMul's column form against ReferenceFixMul, the row form it replaced: the same limbs for
+// every product, and EIntOverflow for exactly the same operands. Each column kernel is run on
+// its own, so the plain C++ one is covered on a machine whose build uses AVX2.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixed/fix150.h"
+#include "tests/fixed/fix_mul_reference.h"
+#include "tests/fixed/fix_test_support.h"
+
+namespace {
+
+using fixtest::kMask;
+using fixtest::TFixRandom;
+
+constexpr int kMaxReports = 10;
+
+using TMul = void (*)(TFix150&, TFix150);
+
+struct KernelCase {
+    const char* name;
+    TMul mul;
+
+    friend void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<KernelCase> Kernels()
+{
+    using fix150_detail::FixMulWith;
+    using fix150_detail::TMulKernel;
+    std::vector<KernelCase> kernels = {
+        {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }},
+        {"PortableColumns",
+         [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Portable>(A, B); }},
+    };
+#if defined(__AVX2__)
+    kernels.push_back(
+        {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Avx2>(A, B); }});
+#endif
+    return kernels;
+}
+
+struct TOutcome {
+    bool raised = false;
+    TFix150 value{};
+};
+
+TOutcome Multiply(TMul mul, const TFix150& A, const TFix150& B)
+{
+    TOutcome outcome;
+    outcome.value = A;
+    try {
+        mul(outcome.value, B);
+    } catch (const EIntOverflow&) {
+        outcome.raised = true;
+        outcome.value = {};
+    }
+    return outcome;
+}
+
+class FixMulTwinTest : public testing::TestWithParam<KernelCase> {
+protected:
+    // Returns false (and reports the first few) when the kernel and the twin disagree.
+    bool Check(const TFix150& A, const TFix150& B)
+    {
+        ++checked_;
+        const TOutcome got = Multiply(GetParam().mul, A, B);
+        const TOutcome want = Multiply(fixtest::ReferenceFixMul, A, B);
+        raised_ += want.raised;
+        if (got.raised == want.raised && got.value == want.value)
+            return true;
+        if (++failures_ <= kMaxReports) {
+            ADD_FAILURE() << "A = " << testing::PrintToString(A)
+                          << "\nB = " << testing::PrintToString(B) << "\ngot "
+                          << (got.raised ? "EIntOverflow" : testing::PrintToString(got.value))
+                          << ", the row form gives "
+                          << (want.raised ? "EIntOverflow" : testing::PrintToString(want.value));
+        }
+        return false;
+    }
+
+    void CheckBothOrders(const TFix150& A, const TFix150& B)
+    {
+        Check(A, B);
+        Check(B, A);
+    }
+
+    int failures_ = 0;
+    int checked_ = 0;
+    int raised_ = 0;
+};
+
+// Integer limbs that put digit 11 at 0, 1 and 65535, the products around 2^30, 2^31 and 2^61,
+// both ends of the range, and both sides of +-2^29, where FixMul changes from its AVX2 form to
+// the plain one; fraction limbs zero, all ones, one unit, one half and random.
+std::vector<TFix150> EdgeOperands()
+{
+    const int32_t integers[] = {
+        0,           1,       -1,         2,           -2,
+        32767,       32768,   -32768,     -32769,      46340,
+        46341,       -46341,  65535,      65536,       -65536,
+        (1 << 29) - 1, 1 << 29, -(1 << 29), -(1 << 29) - 1,
+        (1 << 30) - 1, 1 << 30, -(1 << 30),
+        INT32_MAX - 1, INT32_MAX, INT32_MIN + 1, INT32_MIN,
+    };
+    TFixRandom random(0x7A1F0001);
+    std::vector<TFix150> values;
+    for (int32_t l0 : integers) {
+        values.push_back({l0, 0, 0, 0, 0, 0});
+        values.push_back({l0, kMask, kMask, kMask, kMask, kMask});
+        values.push_back({l0, 0, 0, 0, 0, 1});
+        values.push_back({l0, 1 << 29, 0, 0, 0, 0});
+        values.push_back({l0, random.Fraction(), random.Fraction(), random.Fraction(),
+                          random.Fraction(), random.Fraction()});
+    }
+    return values;
+}
+
+TEST_P(FixMulTwinTest, EveryPairOfEdgeOperands)
+{
+    const std::vector<TFix150> values = EdgeOperands();
+    for (const TFix150& A : values)
+        for (const TFix150& B : values)
+            Check(A, B);
+    EXPECT_EQ(failures_, 0);
+    // The table reaches both outcomes.
+    EXPECT_GT(raised_, checked_ / 10);
+    EXPECT_LT(raised_, checked_ - checked_ / 10);
+}
+
+TEST_P(FixMulTwinTest, RandomPairs)
+{
+    TFixRandom random(0x7A1F0002);
+    for (int k = 0; k < 300000 && failures_ < kMaxReports; ++k) {
+        switch (k % 4) {
+        case 0:  // the iteration's own range
+            CheckBothOrders(random.Value(-8, 7), random.Value(-8, 7));
+            break;
+        case 1:  // products from 2^30 up to 2^32
+            CheckBothOrders(random.Value(-65536, 65536), random.Value(-65536, 65536));
+            break;
+        case 2:  // the whole range with its edges, against small and large factors
+            CheckBothOrders(random.AnyValue(), random.Value(-4, 3));
+            break;
+        default:
+            CheckBothOrders(random.AnyValue(), random.AnyValue());
+            break;
+        }
+    }
+    EXPECT_EQ(failures_, 0);
+}
+
+// B = floor(2^e / A), moved by up to three units of 2^-150 each way: the products straddle
+// 2^30 (where the integer limb first takes cell 22) and 2^31 (where FixMul starts to raise).
+TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
+{
+    TFixRandom random(0x7A1F0003);
+    mpz_class na, nb;
+    for (int power : {30, 31}) {
+        mpz_class target;
+        mpz_ui_pow_ui(target.get_mpz_t(), 2, power + 300);
+        for (int k = 0; k < 4000 && failures_ < kMaxReports; ++k) {
+            const TFix150 A = random.Value(1, k % 2 ? 64 : 65535);
+            fixtest::AssignMpz(na, A);
+            mpz_fdiv_q(nb.get_mpz_t(), target.get_mpz_t(), na.get_mpz_t());
+            for (int delta = -3; delta <= 3; ++delta) {
+                const mpz_class n = nb + delta;
+                if (mpz_sizeinbase(n.get_mpz_t(), 2) > 180)
+                    continue;
+                const TFix150 B = fixtest::FromMpz(n);
+                const TFix150 minusA = fixtest::FromMpz(-na);
+                const TFix150 minusB = fixtest::FromMpz(-n);
+                CheckBothOrders(A, B);
+                CheckBothOrders(minusA, B);
+                CheckBothOrders(A, minusB);
+                CheckBothOrders(minusA, minusB);
+            }
+        }
+    }
+    EXPECT_EQ(failures_, 0);
+    EXPECT_GT(raised_, checked_ / 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FixMulTwinTest, testing::ValuesIn(Kernels()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
