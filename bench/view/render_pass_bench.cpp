@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/support/mpfr_iteration.h"
 #include "platform/forms/application.h"
 #include "view/Zephrane10.h"
 #include "view/extended_iteration.h"
@@ -56,6 +57,18 @@ void FullPass150Columns(benchmark::State& state)
         window->ApplySettings(static_cast<int32_t>(state.range(0)), 150);
 }
 
+// The same strip computed by MPFR at 150 bits in a bare loop: the baseline of the 150-bit pass.
+void MpfrStrip150(benchmark::State& state)
+{
+    MpfrIteration mpfr;
+    const Extended step = 2.4L / 400;
+    for (auto _ : state)
+        for (int x = 0; x <= 40; ++x)
+            for (int y = 0; y <= 400; ++y)
+                benchmark::DoNotOptimize(mpfr.Iterate(-0.5L, x * step, -1.2L, y * step,
+                                                      static_cast<int32_t>(state.range(0))));
+}
+
 void YieldOnly(benchmark::State& state)
 {
     for (auto _ : state)
@@ -68,6 +81,7 @@ BENCHMARK(BareGrid)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullPass64)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintFromCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullPass150Columns)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(MpfrStrip150)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(YieldOnly)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
