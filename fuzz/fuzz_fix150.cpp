@@ -18,6 +18,7 @@
 #include <gmpxx.h>
 
 #include "fixed/fix150.h"
+#include "tests/fixed/fix_test_support.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 
@@ -28,7 +29,6 @@ using fuzzsupport::QuoteMessage;
 using fuzzsupport::Show;
 
 constexpr int kFractionBits = 150;
-constexpr int kLimbBits = 30;
 constexpr size_t kOperandBytes = 24;
 constexpr size_t kInputBytes = 3 + 2 * kOperandBytes;
 
@@ -63,32 +63,8 @@ const char* ErrorName(Error e)
 
 mpz_class Power2(int e) { return mpz_class(1) << e; }
 
-// The 182-bit integer the limbs stand for.
-mpz_class ValueOf(const TFix150& x)
-{
-    mpz_class n(x.L0);
-    for (int32_t limb : {x.L1, x.L2, x.L3, x.L4, x.L5})
-        n = (n << kLimbBits) + limb;
-    return n;
-}
-
-// The limbs of N, which must lie in -2^181 .. 2^181-1.
-TFix150 LimbsOf(const mpz_class& n)
-{
-    mpz_class rest = n;
-    int32_t limbs[6];
-    for (int k = 5; k >= 1; --k) {
-        mpz_class low;
-        mpz_fdiv_r_2exp(low.get_mpz_t(), rest.get_mpz_t(), kLimbBits);
-        limbs[k] = static_cast<int32_t>(low.get_si());
-        mpz_fdiv_q_2exp(rest.get_mpz_t(), rest.get_mpz_t(), kLimbBits);
-    }
-    limbs[0] = static_cast<int32_t>(rest.get_si());
-    return {limbs[0], limbs[1], limbs[2], limbs[3], limbs[4], limbs[5]};
-}
-
 // The fraction limbs as one 150-bit integer.
-mpz_class FractionOf(const TFix150& x) { return ValueOf({0, x.L1, x.L2, x.L3, x.L4, x.L5}); }
+mpz_class FractionOf(const TFix150& x) { return fixtest::ToMpz({0, x.L1, x.L2, x.L3, x.L4, x.L5}); }
 
 bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -105,7 +81,7 @@ Outcome ModelFromExtended(Extended x)
     if (!(x > -2147483648.0L && x < 2147483648.0L))
         return Raises(Error::InvalidOp);
     mpz_class magnitude = fuzzsupport::ScaledMagnitude(x, kFractionBits);
-    return {Error::None, LimbsOf(x < 0 ? mpz_class(-magnitude) : magnitude)};
+    return {Error::None, fixtest::FromMpz(x < 0 ? mpz_class(-magnitude) : magnitude)};
 }
 
 Outcome ModelAdd(const TFix150& a, const TFix150& b)
@@ -114,7 +90,7 @@ Outcome ModelAdd(const TFix150& a, const TFix150& b)
     int64_t integers = int64_t{a.L0} + b.L0;
     if (!FitsInt32(integers) || !FitsInt32(integers + carry))
         return Raises(Error::IntOverflow);
-    return {Error::None, LimbsOf(ValueOf(a) + ValueOf(b))};
+    return {Error::None, fixtest::FromMpz(fixtest::ToMpz(a) + fixtest::ToMpz(b))};
 }
 
 Outcome ModelSub(const TFix150& a, const TFix150& b)
@@ -123,14 +99,14 @@ Outcome ModelSub(const TFix150& a, const TFix150& b)
     int64_t integers = int64_t{a.L0} - b.L0;
     if (!FitsInt32(integers) || !FitsInt32(integers - borrow))
         return Raises(Error::IntOverflow);
-    return {Error::None, LimbsOf(ValueOf(a) - ValueOf(b))};
+    return {Error::None, fixtest::FromMpz(fixtest::ToMpz(a) - fixtest::ToMpz(b))};
 }
 
 Outcome ModelNeg(const TFix150& a)
 {
     if (a.L0 == INT32_MIN)
         return Raises(Error::IntOverflow);
-    return {Error::None, LimbsOf(-ValueOf(a))};
+    return {Error::None, fixtest::FromMpz(-fixtest::ToMpz(a))};
 }
 
 // Doubling raises as soon as 2*L0 leaves the 32-bit range.
@@ -138,7 +114,7 @@ Outcome ModelDouble(const TFix150& a)
 {
     if (!FitsInt32(2 * int64_t{a.L0}))
         return Raises(Error::IntOverflow);
-    return {Error::None, LimbsOf(2 * ValueOf(a))};
+    return {Error::None, fixtest::FromMpz(2 * fixtest::ToMpz(a))};
 }
 
 // The product truncated toward zero at 2^-150. An operand with L0 = -2^31 fails in its
@@ -147,11 +123,11 @@ Outcome ModelMul(const TFix150& a, const TFix150& b)
 {
     if (a.L0 == INT32_MIN || b.L0 == INT32_MIN)
         return Raises(Error::IntOverflow);
-    mpz_class product = ValueOf(a) * ValueOf(b);  // scaled by 2^300
+    mpz_class product = fixtest::ToMpz(a) * fixtest::ToMpz(b);  // scaled by 2^300
     mpz_class magnitude = abs(product) >> kFractionBits;
     if (magnitude >= Power2(31 + kFractionBits))
         return Raises(Error::IntOverflow);
-    return {Error::None, LimbsOf(product < 0 ? mpz_class(-magnitude) : magnitude)};
+    return {Error::None, fixtest::FromMpz(product < 0 ? mpz_class(-magnitude) : magnitude)};
 }
 
 int32_t ReadLimb(const uint8_t* bytes)
