@@ -1,7 +1,7 @@
 // The main form: the instructions, the command line, and Start and Exit.
 #pragma once
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 #include "view/Zephrane10.h"
 
 class TForm1 : public TForm {

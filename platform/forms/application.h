@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 #include "platform/runtime/errors.h"
 
 class TApplication : public TComponent {

@@ -9,7 +9,7 @@
 #include <QRegion>
 #include <QtMath>
 
-#include "platform/forms/control_widgets.h"
+#include "platform/forms/control_widget.h"
 #include "platform/forms/key_codes.h"
 #include "platform/forms/qt_bridge.h"
 

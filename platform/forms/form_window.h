@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 
 class FormWindow : public QWidget {
 public:

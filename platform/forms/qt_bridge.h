@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/forms/colors.h"
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string FromQString(const QString& text) { return text.toStdString(); }

@@ -10,7 +10,7 @@
 #include "app/Zephrane00.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "platform/runtime/errors.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/form_window.h"
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "tests/support/gui_test.h"
 
 namespace {

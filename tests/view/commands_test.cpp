@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "platform/runtime/errors.h"
 #include "window_fixture.h"
 

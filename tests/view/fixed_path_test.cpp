@@ -5,7 +5,7 @@
 
 #include "coord/coordinates.h"
 #include "fixed/fix_iteration.h"
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "platform/runtime/errors.h"
 #include "window_fixture.h"
 

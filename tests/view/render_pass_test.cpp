@@ -3,7 +3,7 @@
 #include <functional>
 #include <limits>
 
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "platform/runtime/errors.h"
 #include "window_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 
 // A key press on the form's focused control (the form itself when none has the focus).
 void PostKeyDown(TForm* form, uint16_t vk, TShiftState shift = {});

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QString>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 
 class ControlWidget {
 public:

@@ -4,7 +4,7 @@
 #include <QPalette>
 
 #include "platform/forms/application.h"
-#include "platform/forms/control_widgets.h"
+#include "platform/forms/control_widget.h"
 #include "platform/forms/form_window.h"
 #include "platform/forms/qt_bridge.h"
 

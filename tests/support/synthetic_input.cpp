@@ -1,4 +1,4 @@
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "platform/forms/application.h"
-#include "platform/forms/control_widgets.h"
+#include "platform/forms/control_widget.h"
 #include "platform/forms/form_window.h"
 #include "platform/forms/key_codes.h"
 

@@ -1,6 +1,6 @@
 // Components and forms. A form's window has no Qt parent: its lifetime is the form's, and
 // the form's lifetime is its owner's.
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 
 #include <QGuiApplication>
 
