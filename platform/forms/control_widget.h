@@ -1,18 +1,15 @@
-// The Qt widgets behind TLabel and TButton. A ControlWidget owns its QWidget, which also has
-// the form's window as its Qt parent; whichever side goes first, the widget is deleted once.
+// The Qt widget behind a control. A ControlWidget owns its QWidget, which also has the form's
+// window as its Qt parent; whichever side goes first, the widget is deleted once.
 #pragma once
 
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QString>
-
-#include "platform/forms/form.h"
+#include <QWidget>
 
 class ControlWidget {
 public:
-    explicit ControlWidget(QWidget* widget) : widget_(widget) {}
-    virtual ~ControlWidget() { delete widget_.data(); }
+    explicit ControlWidget(QWidget* widget);
+    virtual ~ControlWidget();
     ControlWidget(const ControlWidget&) = delete;
     ControlWidget& operator=(const ControlWidget&) = delete;
 
@@ -23,33 +20,4 @@ public:
 
 private:
     QPointer<QWidget> widget_;
-};
-
-class LabelWidget : public ControlWidget {
-public:
-    LabelWidget(QWidget* parent, const TLabel* label);
-    void SetText(const QString& text) override;
-    void FitContent() override;
-
-private:
-    const TLabel* label_;
-};
-
-// Enter and Esc belong to the form's dialog keys, so the button passes them up to its form.
-class ButtonPush : public QPushButton {
-public:
-    ButtonPush(QWidget* parent, TButton* button);
-    TButton* Button() const { return button_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    TButton* button_;
-};
-
-class ButtonWidget : public ControlWidget {
-public:
-    ButtonWidget(QWidget* parent, TButton* button);
-    void SetText(const QString& text) override;
 };

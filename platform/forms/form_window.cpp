@@ -9,7 +9,8 @@
 #include <QRegion>
 #include <QtMath>
 
-#include "platform/forms/control_widget.h"
+#include "platform/forms/button_push.h"
+#include "platform/forms/handler.h"
 #include "platform/forms/key_codes.h"
 #include "platform/forms/qt_bridge.h"
 

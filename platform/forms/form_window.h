@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/forms/button.h"
 #include "platform/forms/form.h"
 
 class FormWindow : public QWidget {

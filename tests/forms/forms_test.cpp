@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/button.h"
 #include "platform/forms/form_window.h"
-#include "tests/support/synthetic_input.h"
+#include "platform/forms/label.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/synthetic_input.h"
 
 namespace {
 
