@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QtMath>
 
+#include "platform/forms/button.h"
 #include "platform/forms/button_push.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/key_codes.h"

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/forms/button.h"
 #include "platform/forms/form.h"
+
+class TButton;
 
 class FormWindow : public QWidget {
 public:
