@@ -19,10 +19,10 @@
 
 namespace {
 
+using coordtest::SameBits;
 using fuzzsupport::Fail;
 using fuzzsupport::Quote;
 using fuzzsupport::QuoteMessage;
-using coordtest::SameBits;
 using fuzzsupport::Show;
 
 // Long texts only repeat what short ones reach; the bound keeps each run fast.
