@@ -18,9 +18,10 @@
 #include <gmpxx.h>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_test_support.h"
+#include "tests/reference/fix_test_support.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ Outcome ModelFromExtended(Extended x)
     // NaN and every magnitude from 2^31 up have no integral part that fits L0.
     if (!(x > -2147483648.0L && x < 2147483648.0L))
         return Raises(Error::InvalidOp);
-    mpz_class magnitude = fuzzsupport::ScaledMagnitude(x, kFractionBits);
+    mpz_class magnitude = coordtest::ScaledMagnitude(x, kFractionBits);
     return {Error::None, fixtest::FromMpz(x < 0 ? mpz_class(-magnitude) : magnitude)};
 }
 

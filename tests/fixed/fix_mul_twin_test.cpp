@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_mul_reference.h"
-#include "tests/fixed/fix_test_support.h"
+#include "tests/reference/fix_mul_reference.h"
+#include "tests/reference/fix_test_support.h"
 
 namespace {
 
