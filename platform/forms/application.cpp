@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "platform/forms/form_window.h"
+#include "platform/forms/platform_choice.h"
 #include "platform/forms/qt_bridge.h"
 
 TApplication* Application = nullptr;
@@ -52,6 +53,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     // events queued before that handler (and, under X, every new key and mouse event) waiting
     // until the handler returned. Qt's own Unix dispatcher runs them all, at any depth.
     qputenv("QT_NO_GLIB", "1");
+    ChooseQtPlatform();
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();
