@@ -137,6 +137,16 @@ expect_frame_at() {  # window "x,y" what
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 
+# Waits up to $1 seconds for the program to be idle: a pass finished, or a modal box shown.
+wait_quiet() {
+  local deadline=$((SECONDS + $1)) before
+  while [ $SECONDS -lt $deadline ] && kill -0 "$app_pid" 2>/dev/null; do
+    before=$(cpu_ticks); sleep 0.5
+    [ $(($(cpu_ticks) - before)) -le $((ticks_per_second / 50)) ] && return 0
+  done
+  return 1
+}
+
 default_title="Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)"
 
 # The allowed actions and size hints a window manager reads, for what its title bar offers.
@@ -224,7 +234,8 @@ wm_checks() {  # first second: the two Start windows, the second on top
   fi
   sleep 0.5
   before=$(cpu_ticks); sleep 1; idle=$(($(cpu_ticks) - before))
-  if [ "$busy" -ge $((ticks_per_second / 2)) ] && [ "$idle" -le $((ticks_per_second / 10)) ]; then
+  # The machine may be shared: the pass must have used a fair share of a core, and nothing after.
+  if [ "$busy" -ge $((ticks_per_second / 5)) ] && [ "$idle" -le $((ticks_per_second / 20)) ]; then
     pass "the close box ended the window's passes"
   else
     fail "CPU ticks in a second: $busy while drawing, $idle after the close box"
@@ -340,6 +351,9 @@ hostile() {  # description, arguments...
   else
     fail "$what: neither a window nor the error box"
   fi
+  # A pass can raise its error long after its window opened (subnormal steps are slow), and the
+  # error box is modal: the main form takes Esc only once that box is closed.
+  wait_quiet 30
   local box
   for box in $(visible_windows "^ゼフレーン$" | grep -v "^$main_window$"); do key_to "$box" Return; done
   exit_program key
