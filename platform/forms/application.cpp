@@ -10,6 +10,7 @@
 #include "platform/forms/form_window.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/params.h"
+#include "platform/forms/platform_choice.h"
 #include "platform/forms/qt_bridge.h"
 
 TApplication* Application = nullptr;
@@ -44,6 +45,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     // events queued before that handler (and, under X, every new key and mouse event) waiting
     // until the handler returned. Qt's own Unix dispatcher runs them all, at any depth.
     qputenv("QT_NO_GLIB", "1");
+    ChooseQtPlatform();
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();

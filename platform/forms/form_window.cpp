@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QRegion>
 #include <QtMath>
 
@@ -54,6 +55,16 @@ TButton* FormWindow::DialogButtonFor(uint16_t vk) const
             return button;
     }
     return nullptr;
+}
+
+// Styles that frame a default button frame the Default one. Qt's own default-button keys act
+// only in dialogs, so Enter still presses whatever DialogButtonFor answers.
+void FormWindow::showEvent(QShowEvent* event)
+{
+    for (QObject* child : children())
+        if (auto* push = dynamic_cast<ButtonPush*>(child))
+            push->setDefault(push->Button()->Default);
+    QWidget::showEvent(event);
 }
 
 // Only copies the retained canvas; what lies beyond it (a client area above 400 x 400)

@@ -20,6 +20,7 @@ public:
     TButton* DialogButtonFor(uint16_t vk) const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
