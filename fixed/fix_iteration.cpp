@@ -1,5 +1,18 @@
 #include "fixed/fix_iteration.h"
 
+#include <cassert>
+
+#include "fixed/fix_mul.h"
+#include "fixed/fix_mul_avx2.h"
+#include "fixed/fix_mul_columns.h"
+#include "platform/runtime/checked.h"
+
+using fix150_detail::kCrossRaised;
+using fix150_detail::kSquareRaised;
+using fix150_detail::StepProductsAvx2;
+using fix150_detail::StepProductsColumns;
+using fix150_detail::TStepProducts;
+
 void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 {
     FixFromExtended(Hi, result);
@@ -37,32 +50,59 @@ struct TRepeatWatch {
     }
 };
 
-template <TOrbitCheck Check>
-int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
+// The step's products in each form. Avx2Products carries the avx2 target itself; the loop
+// that calls it is built inside an avx2 function (IterateAvx2), where it is inlined.
+struct PlainProducts {
+    [[gnu::always_inline]] static unsigned Of(const TFix150& zx, const TFix150& zy,
+                                              TStepProducts& p)
+    {
+        return StepProductsColumns(zx, zy, p);
+    }
+};
+
+struct Avx2Products {
+    [[gnu::target("avx2")]] static unsigned Of(const TFix150& zx, const TFix150& zy,
+                                               TStepProducts& p)
+    {
+        return StepProductsAvx2(zx, zy, p);
+    }
+};
+
+// Iteration n forms zy and zx from the previous point as the row form does (cross product,
+// doubling, differences), then the three products of the new point at once: its squares, which
+// this iteration's escape test needs, and zy*zx, the cross product of iteration n+1. A failure
+// of the squares raises in iteration n; a failure of the cross product is kept and raised at
+// the start of iteration n+1, where FixMul(zy, zx) would have raised it, so an iteration that
+// escapes or ends the loop never raises for it. Every result and error is the row form's.
+template <class Products, TOrbitCheck Check>
+[[gnu::always_inline]] inline int32_t IterateLoop(const TFix150& cx, const TFix150& cy,
+                                                  int32_t Lim, int32_t* repeatFoundAt)
 {
     if (repeatFoundAt != nullptr)
         *repeatFoundAt = 0;
     if (Lim <= 0)
         return NotEscaped;
-    TFix150 zx{}, zy{}, sx{}, sy{};
+    TFix150 zx{}, zy{};
+    TStepProducts p{};  // the products of z = 0
+    bool crossRaised = false;
     [[maybe_unused]] TRepeatWatch watch;
     // n never passes Lim, so counting cannot overflow even for Lim = 2^31-1.
     for (int32_t n = 1;; ++n) {
-        // zy from the previous zx and zy, zx from the squares kept from the previous round.
-        FixMul(zy, zx);
+        if (crossRaised) [[unlikely]]
+            RaiseIntOverflow();
+        zy = p.cross;
         FixDouble(zy);
         FixSub(zy, cy);
-        zx = sx;
-        FixSub(zx, sy);
+        zx = p.sx;
+        FixSub(zx, p.sy);
         FixSub(zx, cx);
-        sx = zx;
-        FixMul(sx, zx);
-        sy = zy;
-        FixMul(sy, zy);
+        const unsigned raised = Products::Of(zx, zy, p);
+        if ((raised & kSquareRaised) != 0) [[unlikely]]
+            RaiseIntOverflow();
         // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
         TFix150 t{4, 0, 0, 0, 0, 0};
-        FixSub(t, sx);
-        FixSub(t, sy);
+        FixSub(t, p.sx);
+        FixSub(t, p.sy);
         if (t.L0 < 0)
             return n;
         if constexpr (Check == TOrbitCheck::StopOnRepeat) {
@@ -74,17 +114,44 @@ int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repe
         }
         if (n == Lim)
             return NotEscaped;
+        crossRaised = (raised & kCrossRaised) != 0;
     }
+}
+
+template <TOrbitCheck Check>
+int32_t IteratePlain(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
+{
+    return IterateLoop<PlainProducts, Check>(cx, cy, Lim, repeatFoundAt);
+}
+
+template <TOrbitCheck Check>
+[[gnu::target("avx2"), gnu::flatten]] int32_t IterateAvx2(const TFix150& cx, const TFix150& cy,
+                                                           int32_t Lim, int32_t* repeatFoundAt)
+{
+    return IterateLoop<Avx2Products, Check>(cx, cy, Lim, repeatFoundAt);
 }
 
 }  // namespace
 
+int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                         TOrbitCheck check, int32_t* repeatFoundAt)
+{
+    assert(form == TMulForm::Plain || ProcessorHasAvx2());
+    // One choice per call, so the loop itself never asks which form it runs.
+    if (form == TMulForm::Avx2) {
+        if (check == TOrbitCheck::Plain)
+            return IterateAvx2<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
+        return IterateAvx2<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    }
+    if (check == TOrbitCheck::Plain)
+        return IteratePlain<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
+    return IteratePlain<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+}
+
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
                        int32_t* repeatFoundAt)
 {
-    if (check == TOrbitCheck::Plain)
-        return Iterate<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
-    return Iterate<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    return FixIterateFromIn(FixMulForm(), cx, cy, Lim, check, repeatFoundAt);
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

@@ -65,17 +65,15 @@ void BM_FixSquare(benchmark::State& state)
 }
 BENCHMARK(BM_FixSquare);
 
-// The plain C++ column form, which FixMul uses when the build has no AVX2 (and, with AVX2, for
-// operands of 2^29 and more).
+// The plain C++ column form, which FixMul uses when the processor has no AVX2 (and, with AVX2,
+// for operands of 2^29 and more).
 void BM_FixMulPortable(benchmark::State& state)
 {
-    using fix150_detail::FixMulWith;
-    using fix150_detail::TMulKernel;
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
         TFix150 a = values[i & (kOperands - 1)];
-        FixMulWith<TMulKernel::Portable>(a, values[(i + 1) & (kOperands - 1)]);
+        FixMulIn(TMulForm::Plain, a, values[(i + 1) & (kOperands - 1)]);
         benchmark::DoNotOptimize(a);
         ++i;
     }

@@ -1,6 +1,6 @@
 // FixMul's column form against ReferenceFixMul, the row form it replaced: the same limbs for
-// every product, and EIntOverflow for exactly the same operands. Each column kernel is run on
-// its own, so the plain C++ one is covered on a machine whose build uses AVX2.
+// every product, and EIntOverflow for exactly the same operands. Each form is run on its own,
+// so the plain C++ one is covered on a machine that has AVX2.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_mul.h"
 #include "tests/fixed/fix_mul_reference.h"
 #include "tests/fixed/fix_test_support.h"
 
@@ -29,17 +30,13 @@ struct KernelCase {
 
 std::vector<KernelCase> Kernels()
 {
-    using fix150_detail::FixMulWith;
-    using fix150_detail::TMulKernel;
     std::vector<KernelCase> kernels = {
         {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }},
-        {"PortableColumns",
-         [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Portable>(A, B); }},
+        {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Plain, A, B); }},
     };
-#if defined(__AVX2__)
-    kernels.push_back(
-        {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Avx2>(A, B); }});
-#endif
+    if (ProcessorHasAvx2())
+        kernels.push_back(
+            {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx2, A, B); }});
     return kernels;
 }
 
