@@ -136,66 +136,95 @@ FIX_AVX2 uint32_t WordTests(__m256i w)
 
 }  // namespace avx2
 
-// A := A * B for operands in the fast range (InFastRange), the magnitudes' digit products
-// eight columns at a time; false (A unchanged) where FixMul raises. Three steps: column sums
-// by vpmaddwd, carries by lookahead, the result and its sign. Bounds: fixed/README.md.
-FIX_AVX2 bool MulFastAvx2(TFix150& A, const TFix150& B)
+// One factor in the fast range, ready for the column sums. Sign and magnitude without a
+// borrow chain: for a negative A, complementing every limb within its field gives
+// X = ~N = |A| - 1 (and X = A otherwise), and |A| = X + sA with sA = 1 for a negative A.
+struct TFactor {
+    __m256i sign;           // all ones when A is negative
+    __m256i words;          // X's digits as sixteen 16-bit lanes (DigitWords)
+    __m256i low, high;      // digits 0..7 and 8..11 of X as 32-bit lanes
+};
+
+FIX_AVX2 TFactor FactorOf(const TFix150& A)
 {
     using namespace avx2;
-    assert(InFastRange(A.L0) && InFastRange(B.L0));
-    const __m256i zero = _mm256_setzero_si256();
-
-    // Sign and magnitude without a borrow chain. For a negative A, complementing every limb
-    // within its field gives X = ~N = |A| - 1 (and X = A otherwise), whose integer limb is
-    // below 2^29 here. With sA = 1 for a negative A and Y, sB alike for B,
-    //   |A| * |B| = X * Y + sA * Y + sB * X + sA * sB:
-    // the digit products of X and Y, then Y's digits added to cells 0..11 when A is negative,
-    // X's when B is, and 1 to cell 0 when both are. Branch-free: the signs follow no pattern.
-    const __m256i aSign = _mm256_set1_epi32(A.L0 >> 31);
-    const __m256i bSign = _mm256_set1_epi32(B.L0 >> 31);
+    assert(InFastRange(A.L0));
+    TFactor f;
+    f.sign = _mm256_set1_epi32(A.L0 >> 31);
     const __m256i field = _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask,
                                             FixFractionMask, FixFractionMask, -1, 0, 0);
-    const __m256i xWords = DigitWords(_mm256_xor_si256(LimbsFromL5(A), And(aSign, field)));
-    const __m256i yWords = DigitWords(_mm256_xor_si256(LimbsFromL5(B), And(bSign, field)));
+    f.words = DigitWords(_mm256_xor_si256(LimbsFromL5(A), And(f.sign, field)));
+    f.low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(f.words));
+    f.high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(f.words, 1));
+    return f;
+}
 
-    // q[s] = y[s] | y[s-1] << 16 for s = 0..15 (zero from s = 13), so that pair m of X,
-    // (x[2m], x[2m+1]), meets q[c-2m] in column c. q0 holds q[0..7], q1 q[8..15].
+// The windows of the right-hand factor Y: q[s] = y[s] | y[s-1] << 16 for s = 0..15 (zero from
+// s = 13), so that pair m of the left-hand factor, (x[2m], x[2m+1]), meets q[c-2m] in column
+// c. Each window q[s .. s+7] is named by s; zero outside 0..15.
+struct TWindows {
+    __m256i q0, q1, qm2, qm4, qm6, q2, q4, q6, q10, q12;
+};
+
+FIX_AVX2 TWindows WindowsOf(const TFactor& Y)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i yWords = Y.words;
     const __m256i yPrev =
         _mm256_alignr_epi8(yWords, _mm256_permute2x128_si256(yWords, yWords, 0x08), 14);
     const __m256i qLow = _mm256_unpacklo_epi16(yWords, yPrev);   // q[0..3], q[8..11]
     const __m256i qHigh = _mm256_unpackhi_epi16(yWords, yPrev);  // q[4..7], q[12..15]
-    const __m256i q0 = _mm256_permute2x128_si256(qLow, qHigh, 0x20);
-    const __m256i q1 = _mm256_permute2x128_si256(qLow, qHigh, 0x31);
-    // The windows q[s .. s+7] that the columns need, named by s; zero outside 0..15.
-    const __m256i qm4 = _mm256_permute2x128_si256(q0, q0, 0x08);
-    const __m256i qm6 = _mm256_alignr_epi8(qm4, zero, 8);
-    const __m256i qm2 = _mm256_alignr_epi8(q0, qm4, 8);
-    const __m256i q4 = _mm256_permute2x128_si256(q0, q1, 0x21);
-    const __m256i q2 = _mm256_alignr_epi8(q4, q0, 8);
-    const __m256i q6 = _mm256_alignr_epi8(q1, q4, 8);
-    const __m256i q12 = _mm256_permute2x128_si256(q1, q1, 0x81);
-    const __m256i q10 = _mm256_alignr_epi8(q12, q1, 8);
+    TWindows w;
+    w.q0 = _mm256_permute2x128_si256(qLow, qHigh, 0x20);
+    w.q1 = _mm256_permute2x128_si256(qLow, qHigh, 0x31);
+    w.qm4 = _mm256_permute2x128_si256(w.q0, w.q0, 0x08);
+    w.qm6 = _mm256_alignr_epi8(w.qm4, zero, 8);
+    w.qm2 = _mm256_alignr_epi8(w.q0, w.qm4, 8);
+    w.q4 = _mm256_permute2x128_si256(w.q0, w.q1, 0x21);
+    w.q2 = _mm256_alignr_epi8(w.q4, w.q0, 8);
+    w.q6 = _mm256_alignr_epi8(w.q1, w.q4, 8);
+    w.q12 = _mm256_permute2x128_si256(w.q1, w.q1, 0x81);
+    w.q10 = _mm256_alignr_epi8(w.q12, w.q1, 8);
+    return w;
+}
 
+// The six digit pairs of the left-hand factor, each in every lane.
+struct TPairs {
+    __m256i x01, x23, x45, x67, x89, x1011;
+};
+
+FIX_AVX2 TPairs PairsOf(const TFactor& X)
+{
+    using namespace avx2;
+    return {DigitPair(X.words, 0), DigitPair(X.words, 1), DigitPair(X.words, 2),
+            DigitPair(X.words, 3), DigitPair(X.words, 4), DigitPair(X.words, 5)};
+}
+
+// R := A * B from the parts of its factors, X = FactorOf(A) with its pairs and
+// Y = FactorOf(B) with its windows; false (R unchanged) where FixMul raises. Three steps:
+// column sums by vpmaddwd, carries by lookahead, the result and its sign. A square has no
+// sign to put back (Signed = false). Bounds: fixed/README.md.
+template <bool Signed>
+FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y,
+                             const TWindows& q, TFix150& R)
+{
+    using namespace avx2;
+    const __m256i zero = _mm256_setzero_si256();
     // Pair m reaches columns 2m .. 2m + 12; windows that would hold only zeros are left out.
-    const __m256i x01 = DigitPair(xWords, 0), x23 = DigitPair(xWords, 1),
-                  x45 = DigitPair(xWords, 2), x67 = DigitPair(xWords, 3),
-                  x89 = DigitPair(xWords, 4), x1011 = DigitPair(xWords, 5);
-    const TSplit c0 = (SplitProducts(x01, q0) + SplitProducts(x23, qm2)) +
-                      (SplitProducts(x45, qm4) + SplitProducts(x67, qm6));
-    const TSplit c1 = ((SplitProducts(x01, q1) + SplitProducts(x23, q6)) +
-                       (SplitProducts(x45, q4) + SplitProducts(x67, q2))) +
-                      (SplitProducts(x89, q0) + SplitProducts(x1011, qm2));
-    const TSplit c2 = (SplitProducts(x45, q12) + SplitProducts(x67, q10)) +
-                      (SplitProducts(x89, q1) + SplitProducts(x1011, q6));
+    const TSplit c0 = (SplitProducts(x.x01, q.q0) + SplitProducts(x.x23, q.qm2)) +
+                      (SplitProducts(x.x45, q.qm4) + SplitProducts(x.x67, q.qm6));
+    const TSplit c1 = ((SplitProducts(x.x01, q.q1) + SplitProducts(x.x23, q.q6)) +
+                       (SplitProducts(x.x45, q.q4) + SplitProducts(x.x67, q.q2))) +
+                      (SplitProducts(x.x89, q.q0) + SplitProducts(x.x1011, q.qm2));
+    const TSplit c2 = (SplitProducts(x.x45, q.q12) + SplitProducts(x.x67, q.q10)) +
+                      (SplitProducts(x.x89, q.q1) + SplitProducts(x.x1011, q.q6));
 
-    // The sign terms: digits 0..7 of X and Y into cells 0..7, 8..11 into cells 8..11.
-    const __m256i x0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(xWords));
-    const __m256i x1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(xWords, 1));
-    const __m256i y0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(yWords));
-    const __m256i y1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(yWords, 1));
-    const __m256i both = And(And(aSign, bSign), _mm256_setr_epi32(1, 0, 0, 0, 0, 0, 0, 0));
-    const __m256i lo0 = Add(Add(c0.lo, both), Add(And(aSign, y0), And(bSign, x0)));
-    const __m256i lo1 = Add(c1.lo, Add(And(aSign, y1), And(bSign, x1)));
+    // |A| * |B| = X * Y + sA * Y + sB * X + sA * sB: the digits of Y into cells 0..11 when A
+    // is negative, those of X when B is, and 1 into cell 0 when both are. No branch: the
+    // signs follow no pattern.
+    const __m256i both = And(And(X.sign, Y.sign), _mm256_setr_epi32(1, 0, 0, 0, 0, 0, 0, 0));
+    const __m256i lo0 = Add(Add(c0.lo, both), Add(And(X.sign, Y.low), And(Y.sign, X.low)));
+    const __m256i lo1 = Add(c1.lo, Add(And(X.sign, Y.high), And(Y.sign, X.high)));
     const __m256i lo2 = c2.lo;
 
     // Words: W[l] in the even lanes, word l in lane 2(l mod 4) of part l / 4. The odd cell,
@@ -240,9 +269,28 @@ FIX_AVX2 bool MulFastAvx2(TFix150& A, const TFix150& B)
             _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0));
     const __m256i magnitude =
         _mm256_or_si256(And(_mm256_blend_epi32(fromHigh, fromLow, 0x38), fractions), integer);
-    const __m256i negative = _mm256_xor_si256(aSign, bSign);
-    StoreLimbs(_mm256_blendv_epi8(magnitude, NegatedLimbs(magnitude), negative), A);
+    if constexpr (Signed) {
+        const __m256i negative = _mm256_xor_si256(X.sign, Y.sign);
+        StoreLimbs(_mm256_blendv_epi8(magnitude, NegatedLimbs(magnitude), negative), R);
+    } else {
+        StoreLimbs(magnitude, R);
+    }
     return true;
+}
+
+// A := A * B for operands in the fast range; false (A unchanged) where FixMul raises.
+FIX_AVX2 bool MulFastAvx2(TFix150& A, const TFix150& B)
+{
+    const TFactor X = FactorOf(A);
+    const TFactor Y = FactorOf(B);
+    return ProductOfParts<true>(X, PairsOf(X), Y, WindowsOf(Y), A);
+}
+
+// A := A * A for an operand in the fast range: one factor's parts serve both sides.
+FIX_AVX2 bool SquareFastAvx2(TFix150& A)
+{
+    const TFactor X = FactorOf(A);
+    return ProductOfParts<false>(X, PairsOf(X), X, WindowsOf(X), A);
 }
 
 // A := A * B as FixMul forms it, for every operand; false where FixMul raises.
@@ -257,18 +305,22 @@ FIX_AVX2 bool SquareAvx2(TFix150& A)
 {
     if (!InFastRange(A.L0)) [[unlikely]]
         return MulColumns(A, A);
-    return MulFastAvx2(A, A);
+    return SquareFastAvx2(A);
 }
 
 FIX_AVX2 unsigned StepProductsAvx2(const TFix150& zx, const TFix150& zy, TStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]]
         return StepProductsColumns(zx, zy, p);
-    p.sx = zx;
-    p.sy = zy;
-    p.cross = zy;
-    const bool squares = MulFastAvx2(p.sx, zx) & MulFastAvx2(p.sy, zy);
-    return (squares ? 0u : kSquareRaised) | (MulFastAvx2(p.cross, zx) ? 0u : kCrossRaised);
+    // The parts of zx and zy serve all three products.
+    const TFactor X = FactorOf(zx);
+    const TFactor Y = FactorOf(zy);
+    const TPairs xPairs = PairsOf(X);
+    const TWindows yWindows = WindowsOf(Y);
+    const bool squares = ProductOfParts<false>(X, xPairs, X, WindowsOf(X), p.sx) &
+                         ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
+    const bool cross = ProductOfParts<true>(X, xPairs, Y, yWindows, p.cross);
+    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
 }
 
 }  // namespace fix150_detail
