@@ -98,9 +98,12 @@ struct TSplit {
     __m256i lo, hi;
 };
 
-FIX_AVX2 TSplit SplitProducts(__m256i pair, __m256i window)
+// Two vpmaddwd results added as unsigned lanes (each lane is below 2^31, so the sum fits 32
+// bits), then split.
+FIX_AVX2 TSplit SplitProducts(__m256i pair1, __m256i window1, __m256i pair2, __m256i window2)
 {
-    const __m256i products = _mm256_madd_epi16(pair, window);
+    const __m256i products =
+        Add(_mm256_madd_epi16(pair1, window1), _mm256_madd_epi16(pair2, window2));
     return {And(products, _mm256_set1_epi32(kDigitMask)), _mm256_srli_epi32(products, kDigitBits)};
 }
 
@@ -211,13 +214,13 @@ FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y
     using namespace avx2;
     const __m256i zero = _mm256_setzero_si256();
     // Pair m reaches columns 2m .. 2m + 12; windows that would hold only zeros are left out.
-    const TSplit c0 = (SplitProducts(x.x01, q.q0) + SplitProducts(x.x23, q.qm2)) +
-                      (SplitProducts(x.x45, q.qm4) + SplitProducts(x.x67, q.qm6));
-    const TSplit c1 = ((SplitProducts(x.x01, q.q1) + SplitProducts(x.x23, q.q6)) +
-                       (SplitProducts(x.x45, q.q4) + SplitProducts(x.x67, q.q2))) +
-                      (SplitProducts(x.x89, q.q0) + SplitProducts(x.x1011, q.qm2));
-    const TSplit c2 = (SplitProducts(x.x45, q.q12) + SplitProducts(x.x67, q.q10)) +
-                      (SplitProducts(x.x89, q.q1) + SplitProducts(x.x1011, q.q6));
+    const TSplit c0 = SplitProducts(x.x01, q.q0, x.x23, q.qm2) +
+                      SplitProducts(x.x45, q.qm4, x.x67, q.qm6);
+    const TSplit c1 = (SplitProducts(x.x01, q.q1, x.x23, q.q6) +
+                       SplitProducts(x.x45, q.q4, x.x67, q.q2)) +
+                      SplitProducts(x.x89, q.q0, x.x1011, q.qm2);
+    const TSplit c2 = SplitProducts(x.x45, q.q12, x.x67, q.q10) +
+                      SplitProducts(x.x89, q.q1, x.x1011, q.q6);
 
     // |A| * |B| = X * Y + sA * Y + sB * X + sA * sB: the digits of Y into cells 0..11 when A
     // is negative, those of X when B is, and 1 into cell 0 when both are. No branch: the
