@@ -31,15 +31,9 @@ TMulForm FixMulForm()
 
 namespace {
 
-[[gnu::target("avx2")]] bool MulAvx2Entry(TFix150& A, TFix150 B)
-{
-    return MulAvx2(A, B);
-}
+[[gnu::target("avx2")]] bool MulAvx2Entry(TFix150& A, TFix150 B) { return MulAvx2(A, B); }
 
-[[gnu::target("avx2")]] bool SquareAvx2Entry(TFix150& A)
-{
-    return SquareAvx2(A);
-}
+[[gnu::target("avx2")]] bool SquareAvx2Entry(TFix150& A) { return SquareAvx2(A); }
 
 [[gnu::target("avx2")]] unsigned StepProductsAvx2Entry(const TFix150& zx, const TFix150& zy,
                                                        TStepProducts& p)
@@ -69,12 +63,9 @@ TFixStepProducts FixStepProductsIn(TMulForm form, const TFix150& zx, const TFix1
 {
     assert(form == TMulForm::Plain || ProcessorHasAvx2());
     TStepProducts p;
-    const unsigned raised = form == TMulForm::Avx2 ? StepProductsAvx2Entry(zx, zy, p)
-                                                   : StepProductsColumns(zx, zy, p);
+    const unsigned raised =
+        form == TMulForm::Avx2 ? StepProductsAvx2Entry(zx, zy, p) : StepProductsColumns(zx, zy, p);
     return {p.sx, p.sy, p.cross, (raised & kSquareRaised) != 0, (raised & kCrossRaised) != 0};
 }
 
-void FixMul(TFix150& A, TFix150 B)
-{
-    FixMulIn(FixMulForm(), A, B);
-}
+void FixMul(TFix150& A, TFix150 B) { FixMulIn(FixMulForm(), A, B); }

@@ -19,15 +19,9 @@ namespace fix150_detail {
 // FixMul on AVX2: the same digits, products and cells, eight 32-bit lanes at a time.
 namespace avx2 {
 
-FIX_AVX2 __m256i Add(__m256i x, __m256i y)
-{
-    return _mm256_add_epi32(x, y);
-}
+FIX_AVX2 __m256i Add(__m256i x, __m256i y) { return _mm256_add_epi32(x, y); }
 
-FIX_AVX2 __m256i And(__m256i x, __m256i y)
-{
-    return _mm256_and_si256(x, y);
-}
+FIX_AVX2 __m256i And(__m256i x, __m256i y) { return _mm256_and_si256(x, y); }
 
 // The six limbs, L5 in lane 0 up to L0 in lane 5, lanes 6 and 7 zero. Built from the limbs
 // one by one: they often come straight from scalar code, and a wide load of narrow stores
@@ -107,10 +101,7 @@ FIX_AVX2 TSplit SplitProducts(__m256i pair1, __m256i window1, __m256i pair2, __m
     return {And(products, _mm256_set1_epi32(kDigitMask)), _mm256_srli_epi32(products, kDigitBits)};
 }
 
-FIX_AVX2 TSplit operator+(TSplit x, TSplit y)
-{
-    return {Add(x.lo, y.lo), Add(x.hi, y.hi)};
-}
+FIX_AVX2 TSplit operator+(TSplit x, TSplit y) { return {Add(x.lo, y.lo), Add(x.hi, y.hi)}; }
 
 // Pair m of a factor's digit words, (digit 2m, digit 2m+1), in every lane.
 FIX_AVX2 __m256i DigitPair(__m256i words, int m)
@@ -129,10 +120,9 @@ FIX_AVX2 __m256i Word(__m256i lowCells, __m256i odd, __m256i outBelow)
 // Bits 2l and 2l+1 for the four words of w: W > 2^30 - 1 and W > 2^30 - 2.
 FIX_AVX2 uint32_t WordTests(__m256i w)
 {
-    const __m256i limits = _mm256_setr_epi32(FixFractionMask, FixFractionMask - 1,
-                                             FixFractionMask, FixFractionMask - 1,
-                                             FixFractionMask, FixFractionMask - 1,
-                                             FixFractionMask, FixFractionMask - 1);
+    const __m256i limits = _mm256_setr_epi32(
+        FixFractionMask, FixFractionMask - 1, FixFractionMask, FixFractionMask - 1, FixFractionMask,
+        FixFractionMask - 1, FixFractionMask, FixFractionMask - 1);
     const __m256i twice = _mm256_blend_epi32(w, _mm256_slli_epi64(w, 32), 0xAA);
     return SignBits(_mm256_cmpgt_epi32(twice, limits));
 }
@@ -143,9 +133,9 @@ FIX_AVX2 uint32_t WordTests(__m256i w)
 // borrow chain: for a negative A, complementing every limb within its field gives
 // X = ~N = |A| - 1 (and X = A otherwise), and |A| = X + sA with sA = 1 for a negative A.
 struct TFactor {
-    __m256i sign;           // all ones when A is negative
-    __m256i words;          // X's digits as sixteen 16-bit lanes (DigitWords)
-    __m256i low, high;      // digits 0..7 and 8..11 of X as 32-bit lanes
+    __m256i sign;       // all ones when A is negative
+    __m256i words;      // X's digits as sixteen 16-bit lanes (DigitWords)
+    __m256i low, high;  // digits 0..7 and 8..11 of X as 32-bit lanes
 };
 
 FIX_AVX2 TFactor FactorOf(const TFix150& A)
@@ -208,19 +198,19 @@ FIX_AVX2 TPairs PairsOf(const TFactor& X)
 // column sums by vpmaddwd, carries by lookahead, the result and its sign. A square has no
 // sign to put back (Signed = false). Bounds: fixed/README.md.
 template <bool Signed>
-FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y,
-                             const TWindows& q, TFix150& R)
+FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y, const TWindows& q,
+                             TFix150& R)
 {
     using namespace avx2;
     const __m256i zero = _mm256_setzero_si256();
     // Pair m reaches columns 2m .. 2m + 12; windows that would hold only zeros are left out.
-    const TSplit c0 = SplitProducts(x.x01, q.q0, x.x23, q.qm2) +
-                      SplitProducts(x.x45, q.qm4, x.x67, q.qm6);
-    const TSplit c1 = (SplitProducts(x.x01, q.q1, x.x23, q.q6) +
-                       SplitProducts(x.x45, q.q4, x.x67, q.q2)) +
-                      SplitProducts(x.x89, q.q0, x.x1011, q.qm2);
-    const TSplit c2 = SplitProducts(x.x45, q.q12, x.x67, q.q10) +
-                      SplitProducts(x.x89, q.q1, x.x1011, q.q6);
+    const TSplit c0 =
+        SplitProducts(x.x01, q.q0, x.x23, q.qm2) + SplitProducts(x.x45, q.qm4, x.x67, q.qm6);
+    const TSplit c1 =
+        (SplitProducts(x.x01, q.q1, x.x23, q.q6) + SplitProducts(x.x45, q.q4, x.x67, q.q2)) +
+        SplitProducts(x.x89, q.q0, x.x1011, q.qm2);
+    const TSplit c2 =
+        SplitProducts(x.x45, q.q12, x.x67, q.q10) + SplitProducts(x.x89, q.q1, x.x1011, q.q6);
 
     // |A| * |B| = X * Y + sA * Y + sB * X + sA * sB: the digits of Y into cells 0..11 when A
     // is negative, those of X when B is, and 1 into cell 0 when both are. No branch: the
@@ -264,9 +254,9 @@ FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y
         _mm256_permutevar8x32_epi32(r2, _mm256_setr_epi32(4, 2, 0, 0, 0, 0, 0, 0));
     const __m256i fromLow =
         _mm256_permutevar8x32_epi32(r1, _mm256_setr_epi32(0, 0, 0, 6, 4, 2, 0, 0));
-    const __m256i fractions = _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask,
-                                                FixFractionMask, FixFractionMask, FixFractionMask,
-                                                0, 0);
+    const __m256i fractions =
+        _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask, FixFractionMask,
+                          FixFractionMask, FixFractionMask, 0, 0);
     const __m256i integer =
         And(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(r2, _mm256_set1_epi32(6)), 30),
             _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0));
@@ -321,7 +311,7 @@ FIX_AVX2 unsigned StepProductsAvx2(const TFix150& zx, const TFix150& zy, TStepPr
     const TPairs xPairs = PairsOf(X);
     const TWindows yWindows = WindowsOf(Y);
     const bool squares = ProductOfParts<false>(X, xPairs, X, WindowsOf(X), p.sx) &
-                         ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
+        ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
     const bool cross = ProductOfParts<true>(X, xPairs, Y, yWindows, p.cross);
     return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
 }

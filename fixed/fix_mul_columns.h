@@ -48,10 +48,7 @@ inline int32_t HighDigit(int32_t limb)
 // Operands whose integer limb lies within -2^29 .. 2^29-1 have magnitudes of at most 2^29, so
 // all twelve of their digits are below 2^15 and their products below 2^59. The fast forms
 // (the square, AVX2, the step) take these; the general column form takes the rest.
-inline bool InFastRange(int32_t l0)
-{
-    return (l0 ^ (l0 >> 31)) < (1 << 29);
-}
+inline bool InFastRange(int32_t l0) { return (l0 ^ (l0 >> 31)) < (1 << 29); }
 
 // Cell c weighs 2^(15c - 300) and receives the digit products a[i]*b[j] with i + j = c. The
 // products arrive in groups whose sum fits 32 bits; each group is split on the way in: its low
@@ -114,10 +111,10 @@ template <int C>
     if constexpr (C <= 20)
         AddColumnPairs<C, (C > 10 ? C - 10 : 0)>(a, b, low, high);
     if constexpr (C >= 11 && C <= 21) {
-        AddLoneProduct(static_cast<uint32_t>(a[11]) * static_cast<uint32_t>(b[C - 11]), low,
-                       high, wide);
-        AddLoneProduct(static_cast<uint32_t>(a[C - 11]) * static_cast<uint32_t>(b[11]), low,
-                       high, wide);
+        AddLoneProduct(static_cast<uint32_t>(a[11]) * static_cast<uint32_t>(b[C - 11]), low, high,
+                       wide);
+        AddLoneProduct(static_cast<uint32_t>(a[C - 11]) * static_cast<uint32_t>(b[11]), low, high,
+                       wide);
     }
     if constexpr (C == 22)
         AddLoneProduct(static_cast<uint32_t>(a[11]) * static_cast<uint32_t>(b[11]), low, high,
@@ -137,7 +134,8 @@ template <int... C>
 // Term K of square column C: x[K]^2 on the diagonal, else the cross product x[K]*x[C-K]
 // counted twice, as x[K] * (2 * x[C-K]). With every digit below 2^15 a term is below 2^31.
 template <int C, int K>
-[[gnu::always_inline]] inline uint32_t SquareTerm(const int32_t (&x)[12], const int32_t (&twice)[12])
+[[gnu::always_inline]] inline uint32_t SquareTerm(const int32_t (&x)[12],
+                                                  const int32_t (&twice)[12])
 {
     if constexpr (2 * K == C)
         return static_cast<uint32_t>(x[K]) * static_cast<uint32_t>(x[K]);
@@ -147,8 +145,8 @@ template <int C, int K>
 
 // Square column C: terms K = max(0, C-11) .. C/2, two at a time in 32 unsigned bits.
 template <int C, int K>
-[[gnu::always_inline]] inline void AddSquareTerms(const int32_t (&x)[12], const int32_t (&twice)[12],
-                                                  int32_t& low, int32_t& high)
+[[gnu::always_inline]] inline void
+AddSquareTerms(const int32_t (&x)[12], const int32_t (&twice)[12], int32_t& low, int32_t& high)
 {
     constexpr int last = C / 2;
     if constexpr (K <= last) {

@@ -49,8 +49,7 @@ int32_t RowFormIterate(const TFix150& cx, const TFix150& cy, int32_t Lim)
     }
 }
 
-int32_t Iterate(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                TOrbitCheck check)
+int32_t Iterate(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check)
 {
     try {
         return FixIterateFromIn(form, cx, cy, Lim, check);
