@@ -18,8 +18,12 @@ TMulForm ChooseMulForm(bool processorHasAvx2, const char* noAvx2)
 
 bool ProcessorHasAvx2()
 {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    // Asked once: any thread may call this, and the processor does not change.
+    static const bool hasAvx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return hasAvx2;
 }
 
 TMulForm FixMulForm()
