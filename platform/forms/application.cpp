@@ -7,9 +7,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/forms/form_window.h"
 #include "platform/forms/qt_bridge.h"
+#include "platform/runtime/main_stack.h"
 
 TApplication* Application = nullptr;
 
@@ -17,6 +19,41 @@ namespace {
 
 // While passes run, changed canvases are handed to Qt at most this often (about 60 a second).
 constexpr qint64 kFramePeriodMs = 16;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Stack taken by one nested dispatch, with room to spare. A key press handled in a yield is
+// two (the key handler and the repaint it runs); measured per press: STACK_MEASURED.
+constexpr size_t kStackPerDispatch = kAddressSanitizer ? size_t{8192} : size_t{4096};
+// Left below the deepest handler the guard admits: what that handler runs without nesting
+// (an error box, a new window), and the sanitizers' reports.
+constexpr size_t kStackMargin = size_t{128} << 20;
+
+int DefaultMaxDispatchDepth()
+{
+    const size_t stack = MainStackBytes();
+    const size_t usable = stack > 2 * kStackMargin ? stack - kStackMargin : stack / 2;
+    return static_cast<int>(usable / kStackPerDispatch);
+}
+
+// Marks where Qt delivers events: a handler delivered there nests one deeper.
+class EventLoopScope {
+public:
+    explicit EventLoopScope(bool& inEventLoop) : flag_(inEventLoop), was_(std::exchange(inEventLoop, true)) {}
+    ~EventLoopScope() { flag_ = was_; }
+    EventLoopScope(const EventLoopScope&) = delete;
+    EventLoopScope& operator=(const EventLoopScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
 
 std::vector<std::string>& Params()
 {
@@ -55,6 +92,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();
+    MaxDispatchDepth = DefaultMaxDispatchDepth();
     Application = this;
 }
 
@@ -119,13 +157,31 @@ void TApplication::Terminate()
 
 void TApplication::ProcessMessages()
 {
+    EventLoopScope delivering(inEventLoop_);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (impl_->sinceCanvasesShown.hasExpired(kFramePeriodMs))
         ShowChangedCanvases();
 }
 
+// Only the event loop nests handlers without bound: a yield delivers the next key press into
+// the pass of the one before. A handler run directly by another (its repaint, a new form's
+// OnCreate) is part of that one and never refused, so a refused press leaves nothing half done.
 void TApplication::Dispatch(TObject* Sender, const std::function<void()>& handler)
 {
+    if (inEventLoop_ && dispatchDepth_ >= MaxDispatchDepth) {
+        HandleException(Sender, EStackOverflow());
+        return;
+    }
+    struct Nesting {
+        TApplication& application;
+        bool fromEventLoop;
+        ~Nesting()
+        {
+            --application.dispatchDepth_;
+            application.inEventLoop_ = fromEventLoop;
+        }
+    } nesting{*this, std::exchange(inEventLoop_, false)};
+    ++dispatchDepth_;
     try {
         handler();
     } catch (const Exception& error) {
@@ -144,6 +200,7 @@ void TApplication::HandleException(TObject* Sender, const Exception& E)
     QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(E.Message())),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    EventLoopScope delivering(inEventLoop_);
     box.exec();
 }
 

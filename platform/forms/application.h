@@ -43,7 +43,13 @@ public:
     std::function<void(TObject* Sender, const Exception& E)> OnException;
     void HandleException(TObject* Sender, const Exception& E);
     // Runs one handler of the program, handing any error it raises to HandleException.
+    // A handler delivered by the event loop while MaxDispatchDepth handlers are already on
+    // the stack is not run: it raises EStackOverflow instead.
     void Dispatch(TObject* Sender, const std::function<void()>& handler);
+    // Handlers nest without bound only through yields; this many leave a safe margin below the
+    // end of the main thread's stack (see the constructor). Tests may lower it.
+    int MaxDispatchDepth = 0;
+    int DispatchDepth() const { return dispatchDepth_; }
 
 private:
     friend class TForm;  // forms register themselves so the pump can show their canvases
@@ -57,6 +63,8 @@ private:
 
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    int dispatchDepth_ = 0;
+    bool inEventLoop_ = true;  // false while a handler runs, until it yields
     std::unique_ptr<Impl> impl_;
 };
 

@@ -27,6 +27,21 @@ private:
     decltype(TApplication::OnException) previous_;
 };
 
+// Lowers (or raises) the application's guard on nested dispatches for one test.
+class DispatchDepthLimit {
+public:
+    explicit DispatchDepthLimit(int depth) : saved_(Application->MaxDispatchDepth)
+    {
+        Application->MaxDispatchDepth = depth;
+    }
+    ~DispatchDepthLimit() { Application->MaxDispatchDepth = saved_; }
+    DispatchDepthLimit(const DispatchDepthLimit&) = delete;
+    DispatchDepthLimit& operator=(const DispatchDepthLimit&) = delete;
+
+private:
+    int saved_;
+};
+
 // Delivers what is queued, including what the delivered events queue in turn.
 inline void PumpEvents(int rounds = 3)
 {
