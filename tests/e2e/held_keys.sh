@@ -80,9 +80,9 @@ check_after() {
   fi
   pass "$what: the program is alive"
   echo "   main stack ${before} KiB before, ${after} KiB at the deepest nesting"
-  # A pass nested in every press that came while one drew; hardly any would leave the stack
-  # where it was.
-  [ $((after - before)) -ge 256 ] && pass "$what: the presses nested" \
+  # A pass nested in every press that came while one drew, some 2.6 KiB each; 400 presses
+  # or more come in either case.
+  [ $((after - before)) -ge 1024 ] && pass "$what: the presses nested" \
     || fail "$what: the stack grew by $((after - before)) KiB only; the presses did not nest"
   if wait_for '[ "$(picture)" = "$reference" ]' 120; then
     pass "$what: the window finished its picture"
@@ -95,24 +95,25 @@ check_after() {
 
 start_display
 
-# 41 columns of the default view at limit 10000: a pass lasts long enough that every press
-# comes while one draws, and the passes left on the stack end soon once the presses stop.
-# Left keeps the 64-bit path, so each press redraws the same picture from scratch.
-start_program -0.5 -1.2 0.24 2.4 || exit 1
+# 41 columns by the cusp at limit 10000 (the caption shows -0.27 truncated to -0.269): a pass lasts long enough that every press comes
+# while one draws, and the passes left on the stack end soon once the presses stop, as they
+# only replot the few columns. Left keeps the 64-bit path, so each press redraws the same
+# picture from scratch.
+start_program -0.27 -0.6 0.12 1.2 || exit 1
 focus "$main_window"
 xdotool key --clearmodifiers Return
-drawing=$(window_titled "Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E-001,2.400E+000)") \
-  || { fail "Start opened no drawing window"; exit 1; }
+drawing=$(window_titled "Lim:1000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)") \
+  || { fail "Start opened no drawing window"; cat "$work/app.log"; exit 1; }
 focus "$drawing"
 xdotool key --clearmodifiers Up
-title="Lim:10000 Prec:64 P(-0.500,-1.200) Len(2.400E-001,2.400E+000)"
+title="Lim:10000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
 window_titled "$title" >/dev/null || { fail "no title after Up"; exit 1; }
 # The last pixel a pass plots is (40,400) at screen 60,420; the background is 240,240,240.
 wait_for '[ -n "$(screen_pixel 60 420)" ] && [ "$(screen_pixel 60 420)" != "240,240,240" ]' 60 \
   || { fail "the first picture was not finished"; exit 1; }
 reference=$(picture)
 
-# --- A key held for 20 s: the X server repeats it about 30 times a second.
+# --- A key held for 20 s: the X server repeats it (Xvfb: 25 times a second).
 focus "$drawing"
 before=$(stack_kib)
 xdotool keydown Left
