@@ -28,8 +28,13 @@ constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
 constexpr bool kAddressSanitizer = false;
 #endif
 
-// Stack taken by one nested dispatch, with room to spare. A key press handled in a yield is
-// two (the key handler and the repaint it runs); measured per press: STACK_MEASURED.
+// Stack taken by one nested dispatch, about three times what was measured. A key press
+// handled in a yield is two dispatches, the key handler and the repaint it runs, and costs
+// 2.3 KiB (posted by the tests) to 2.6 KiB (from the X server) in a release build, 4.6 to
+// 4.8 KiB with AddressSanitizer. With a 1 GiB stack the guard is then 229376 dispatches
+// (114688 presses, 64 minutes of a key held at 30 presses a second) in a release build and
+// 114688 (57344 presses, 32 minutes) with the sanitizers; either way the deepest nesting
+// takes less than 300 MiB. The held-keys test checks the cost against the guard.
 constexpr size_t kStackPerDispatch = kAddressSanitizer ? size_t{8192} : size_t{4096};
 // Left below the deepest handler the guard admits: what that handler runs without nesting
 // (an error box, a new window), and the sanitizers' reports.
@@ -45,7 +50,10 @@ int DefaultMaxDispatchDepth()
 // Marks where Qt delivers events: a handler delivered there nests one deeper.
 class EventLoopScope {
 public:
-    explicit EventLoopScope(bool& inEventLoop) : flag_(inEventLoop), was_(std::exchange(inEventLoop, true)) {}
+    explicit EventLoopScope(bool& inEventLoop)
+        : flag_(inEventLoop), was_(std::exchange(inEventLoop, true))
+    {
+    }
     ~EventLoopScope() { flag_ = was_; }
     EventLoopScope(const EventLoopScope&) = delete;
     EventLoopScope& operator=(const EventLoopScope&) = delete;

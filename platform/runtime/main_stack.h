@@ -2,8 +2,10 @@
 //
 // Every key press handled inside a yield runs a complete nested render pass on this one
 // stack, so presses that come faster than a pass ends deepen it for as long as they come.
-// It is made large enough that no human input reaches its end; the application refuses
-// handlers nested deeper than what it holds with a margin (TApplication::MaxDispatchDepth).
+// It is made large enough that no human input reaches its end: one nested press takes about
+// 2.6 KiB (4.8 KiB with AddressSanitizer), a key held at 30 presses a second about 80 KiB a
+// second. The application refuses handlers nested deeper than what it holds with a margin
+// (TApplication::MaxDispatchDepth).
 #pragma once
 
 #include <cstddef>

@@ -59,14 +59,17 @@ window_titled() {
   echo "$found"; found=""
 }
 
-# "r,g,b" of the screen pixel at $1,$2.
-screen_pixel() {
-  import -silent -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
-    sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
-}
-
 # A digest of the drawing window's client area as the screen shows it.
 picture() { import -silent -window "$drawing" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# True when the screen shows every pixel of the 41 x 401 picture plotted: a pass first fills
+# the window with the background colour 240,240,240, which no escape colour is.
+picture_finished() {
+  local unplotted
+  unplotted=$(import -silent -window "$drawing" -crop 41x401+0+0 +repage -depth 8 txt:- 2>/dev/null |
+              grep -c '#F0F0F0')
+  [ "$unplotted" -eq 0 ]
+}
 
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 
@@ -108,9 +111,8 @@ focus "$drawing"
 xdotool key --clearmodifiers Up
 title="Lim:10000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
 window_titled "$title" >/dev/null || { fail "no title after Up"; exit 1; }
-# The last pixel a pass plots is (40,400) at screen 60,420; the background is 240,240,240.
-wait_for '[ -n "$(screen_pixel 60 420)" ] && [ "$(screen_pixel 60 420)" != "240,240,240" ]' 60 \
-  || { fail "the first picture was not finished"; exit 1; }
+sleep 1  # the screen shows the new pass, no longer the finished picture of limit 1000
+wait_for picture_finished 120 || { fail "the first picture was not finished"; exit 1; }
 reference=$(picture)
 
 # --- A key held for 20 s: the X server repeats it (Xvfb: 25 times a second).
