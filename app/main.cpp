@@ -1,8 +1,10 @@
 #include "app/Zephrane00.h"
 #include "platform/forms/application.h"
+#include "platform/runtime/main_stack.h"
 
 int main(int argc, char** argv)
 {
+    ReserveMainStack(argv);
     TApplication application(argc, argv);
     Application->Initialize();
     Application->Title = "ゼフレーン";

@@ -12,6 +12,7 @@
 #include "platform/forms/params.h"
 #include "platform/forms/platform_choice.h"
 #include "platform/forms/qt_bridge.h"
+#include "platform/runtime/main_stack.h"
 
 TApplication* Application = nullptr;
 
@@ -19,6 +20,33 @@ namespace {
 
 // While passes run, changed canvases are handed to Qt at most this often (about 60 a second).
 constexpr qint64 kFramePeriodMs = 16;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Stack taken by one nested dispatch, about three times what was measured. A key press
+// handled in a yield is two dispatches, the key handler and the repaint it runs, and costs
+// 2.3 KiB (posted by the tests) to 2.6 KiB (from the X server) in a release build, 4.6 to
+// 4.8 KiB with AddressSanitizer. With a 1 GiB stack the guard is then 229376 dispatches
+// (114688 presses, 64 minutes of a key held at 30 presses a second) in a release build and
+// 114688 (57344 presses, 32 minutes) with the sanitizers; either way the deepest nesting
+// takes less than 300 MiB. The held-keys test checks the cost against the guard.
+constexpr size_t kStackPerDispatch = kAddressSanitizer ? size_t{8192} : size_t{4096};
+// Left below the deepest handler the guard admits: what that handler runs without nesting
+// (an error box, a new window), and the sanitizers' reports.
+constexpr size_t kStackMargin = size_t{128} << 20;
+
+int DefaultMaxHandlerDepth()
+{
+    const size_t stack = MainStackBytes();
+    const size_t usable = stack > 2 * kStackMargin ? stack - kStackMargin : stack / 2;
+    return static_cast<int>(usable / kStackPerDispatch);
+}
 
 }  // namespace
 
@@ -49,6 +77,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();
+    SetMaxHandlerDepth(DefaultMaxHandlerDepth());
     Application = this;
     SetErrorReceiver([this](TObject* Sender, const Exception& E) { HandleException(Sender, E); });
 }
@@ -115,6 +144,7 @@ void TApplication::Terminate()
 
 void TApplication::ProcessMessages()
 {
+    TEventDelivery delivering;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (impl_->sinceCanvasesShown.hasExpired(kFramePeriodMs))
         ShowChangedCanvases();
@@ -129,6 +159,7 @@ void TApplication::HandleException(TObject* Sender, const Exception& E)
     QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(E.Message())),
                     QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    TEventDelivery delivering;
     box.exec();
 }
 

@@ -1,32 +1,79 @@
 #include "platform/forms/handler.h"
 
+#include <climits>
 #include <exception>
 #include <utility>
 
 namespace {
 
-TErrorReceiver& Receiver()
+struct THandlers {
+    TErrorReceiver receiver;
+    int depth = 0;
+    int maxDepth = INT_MAX;
+    bool delivering = true;  // false while a handler runs, until it yields
+};
+
+THandlers& Handlers()
 {
-    static TErrorReceiver receiver;
-    return receiver;
+    static THandlers handlers;
+    return handlers;
+}
+
+// One handler on the stack: counted while it runs, and not delivered by the event loop itself.
+class TNesting {
+public:
+    explicit TNesting(THandlers& handlers)
+        : handlers_(handlers), wasDelivering_(std::exchange(handlers.delivering, false))
+    {
+        ++handlers_.depth;
+    }
+    ~TNesting()
+    {
+        --handlers_.depth;
+        handlers_.delivering = wasDelivering_;
+    }
+    TNesting(const TNesting&) = delete;
+    TNesting& operator=(const TNesting&) = delete;
+
+private:
+    THandlers& handlers_;
+    bool wasDelivering_;
+};
+
+void RunNested(THandlers& handlers, const std::function<void()>& handler)
+{
+    if (handlers.delivering && handlers.depth >= handlers.maxDepth)
+        throw EStackOverflow();
+    TNesting nesting(handlers);
+    handler();
 }
 
 }  // namespace
 
 void RunHandler(TObject* sender, const std::function<void()>& handler)
 {
-    const TErrorReceiver& receive = Receiver();
-    if (!receive) {
-        handler();
+    THandlers& handlers = Handlers();
+    if (!handlers.receiver) {
+        RunNested(handlers, handler);
         return;
     }
     try {
-        handler();
+        RunNested(handlers, handler);
     } catch (const Exception& error) {
-        receive(sender, error);
+        handlers.receiver(sender, error);
     } catch (const std::exception& error) {
-        receive(sender, Exception(error.what()));
+        handlers.receiver(sender, Exception(error.what()));
     }
 }
 
-void SetErrorReceiver(TErrorReceiver receiver) { Receiver() = std::move(receiver); }
+void SetErrorReceiver(TErrorReceiver receiver) { Handlers().receiver = std::move(receiver); }
+
+int HandlerDepth() { return Handlers().depth; }
+
+int MaxHandlerDepth() { return Handlers().maxDepth; }
+
+void SetMaxHandlerDepth(int depth) { Handlers().maxDepth = depth; }
+
+TEventDelivery::TEventDelivery() : was_(std::exchange(Handlers().delivering, true)) {}
+
+TEventDelivery::~TEventDelivery() { Handlers().delivering = was_; }

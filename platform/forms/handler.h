@@ -12,7 +12,31 @@ using TErrorReceiver = std::function<void(TObject* Sender, const Exception& E)>;
 
 // Runs the handler; an error it raises goes to the receiver with the sender. With no receiver
 // (no application yet) nothing could show the error, so it reaches the caller.
+// Handlers nest without bound only through the event loop: a yield delivers the next key press
+// into the pass of the one before. A handler the event loop delivers while MaxHandlerDepth()
+// handlers are on the stack is not run; it raises EStackOverflow instead. A handler run directly
+// by another (its repaint, a new form's OnCreate) is part of that one and never refused, so a
+// refused press leaves nothing half done.
 void RunHandler(TObject* sender, const std::function<void()>& handler);
 
 // The application installs itself while it lives; an empty receiver removes it.
 void SetErrorReceiver(TErrorReceiver receiver);
+
+// Handlers now on the stack, and how many the event loop may nest (the application sets it
+// from the main thread's stack; tests lower it).
+int HandlerDepth();
+int MaxHandlerDepth();
+void SetMaxHandlerDepth(int depth);
+
+// Marks where the event loop delivers events (the main loop, a yield, a modal box): a handler
+// started inside it nests one deeper and is subject to the guard.
+class TEventDelivery {
+public:
+    TEventDelivery();
+    ~TEventDelivery();
+    TEventDelivery(const TEventDelivery&) = delete;
+    TEventDelivery& operator=(const TEventDelivery&) = delete;
+
+private:
+    bool was_;
+};

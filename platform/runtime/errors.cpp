@@ -5,6 +5,7 @@ ERangeError::ERangeError() : Exception("範囲チェックエラー") {}
 EInvalidOp::EInvalidOp() : Exception("不正な浮動小数点数演算命令") {}
 EZeroDivide::EZeroDivide() : Exception("0 による浮動小数点数除算") {}
 EOverflow::EOverflow() : Exception("浮動小数点数のオーバーフロー") {}
+EStackOverflow::EStackOverflow() : Exception("スタックオーバーフロー") {}
 
 void RaiseIntOverflow() { throw EIntOverflow(); }
 void RaiseRangeError() { throw ERangeError(); }

@@ -52,6 +52,12 @@ public:
     EOverflow();
 };
 
+// A handler nested deeper than the stack of the thread that runs the windows safely holds.
+class EStackOverflow : public Exception {
+public:
+    EStackOverflow();
+};
+
 // A text that the integer or floating-point conversion does not accept.
 class EConvertError : public Exception {
 public:

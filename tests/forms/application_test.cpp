@@ -106,6 +106,57 @@ TEST(Dispatch, ErrorInHandlerOfRealEventIsCaughtBeforeQt)
     EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form}));
 }
 
+// Handlers nested through yields, each posting the next and yielding to it: the guard
+// refuses the first one past its depth, and the handlers below it go on, errors included.
+TEST(Dispatch, HandlerNestedPastTheGuardRaisesStackOverflowAndThoseBelowCarryOn)
+{
+    DispatchDepthLimit limit(3);
+    ErrorLog errors;
+    Log log;
+    std::function<void(int)> level = [&](int n) {
+        log.push_back("enters " + std::to_string(n) + " at " +
+                      std::to_string(HandlerDepth()));
+        PostCall([&level, n] { level(n + 1); });
+        Application->ProcessMessages();
+        log.push_back("leaves " + std::to_string(n));
+        if (n == 2)
+            throw EIntOverflow();
+    };
+    const Log expected{"enters 1 at 1", "enters 2 at 2", "enters 3 at 3", "leaves 3",
+                       "leaves 2",      "leaves 1"};
+    for (int round = 1; round <= 2; ++round) {  // nothing of the first round stays counted
+        SCOPED_TRACE(round);
+        log.clear();
+        errors.messages.clear();
+        errors.senders.clear();
+        PostCall([&level] { level(1); });
+        PumpEvents();
+        EXPECT_EQ(log, expected);
+        EXPECT_EQ(errors.messages, (Log{"スタックオーバーフロー", "整数のオーバーフロー"}));
+        EXPECT_EQ(errors.senders, (std::vector<TObject*>{Application, Application}));
+        EXPECT_EQ(HandlerDepth(), 0);
+    }
+}
+
+// A handler run by another directly, as a key handler runs its repaint, is part of that one:
+// only what a yield delivers nests, so only that is refused.
+TEST(Dispatch, HandlerRunDirectlyByAnotherIsNotRefusedButWhatItsYieldDeliversIs)
+{
+    DispatchDepthLimit limit(1);
+    ErrorLog errors;
+    Log log;
+    PostCall([&] {
+        RunHandler(Application, [&] {
+            log.push_back("direct at " + std::to_string(HandlerDepth()));
+            PostCall([&] { log.push_back("nested in its yield"); });
+            Application->ProcessMessages();
+        });
+    });
+    PumpEvents();
+    EXPECT_EQ(log, (Log{"direct at 2"}));
+    EXPECT_EQ(errors.messages, (Log{"スタックオーバーフロー"}));
+}
+
 // Without OnException the error is shown in a modal box; a call queued before it runs inside
 // the box's own loop, reads the box and closes it.
 TEST(HandleException, WithoutOnExceptionShowsErrorBoxTitledWithTheApplication)

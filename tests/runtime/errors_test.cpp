@@ -11,6 +11,7 @@ TEST(Errors, MessagesAreExact)
     EXPECT_EQ(EInvalidOp().Message(), "不正な浮動小数点数演算命令");
     EXPECT_EQ(EZeroDivide().Message(), "0 による浮動小数点数除算");
     EXPECT_EQ(EOverflow().Message(), "浮動小数点数のオーバーフロー");
+    EXPECT_EQ(EStackOverflow().Message(), "スタックオーバーフロー");
 }
 
 TEST(Errors, ConvertErrorsNameTheText)

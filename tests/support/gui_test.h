@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/handler.h"
 
 // Records the errors that reach the application while it lives, instead of failing the test.
 class ErrorLog {
@@ -25,6 +26,18 @@ public:
 
 private:
     decltype(TApplication::OnException) previous_;
+};
+
+// Lowers (or raises) the application's guard on nested dispatches for one test.
+class DispatchDepthLimit {
+public:
+    explicit DispatchDepthLimit(int depth) : saved_(MaxHandlerDepth()) { SetMaxHandlerDepth(depth); }
+    ~DispatchDepthLimit() { SetMaxHandlerDepth(saved_); }
+    DispatchDepthLimit(const DispatchDepthLimit&) = delete;
+    DispatchDepthLimit& operator=(const DispatchDepthLimit&) = delete;
+
+private:
+    int saved_;
 };
 
 // Delivers what is queued, including what the delivered events queue in turn.

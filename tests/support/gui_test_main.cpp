@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include "platform/forms/application.h"
+#include "platform/runtime/main_stack.h"
 
 int main(int argc, char** argv)
 {
+    ReserveMainStack(argv);  // handlers nest on this stack as in the program
     // Test discovery runs the program outside CTest's environment as well.
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# End-to-end test of keys that come faster than a picture is drawn, on Xvfb with no window
+# manager: a key held for 20 s with the X server's own repeat, then a burst of 20,000 presses
+# 1 ms apart, each into a drawing window that is drawing. Every press handled while a pass
+# draws runs a nested pass; the program stays alive, the window finishes its picture, and Esc
+# on the main form ends the program with code 0. Every process it starts is ended when it
+# exits, also on failure.
+set -uo pipefail
+
+program="$1"
+work="$(mktemp -d)"
+xvfb_pid=""
+app_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to $2 seconds (default 20) for the command $1 to succeed.
+wait_for() {
+  local deadline=$((SECONDS + ${2:-20}))
+  until eval "$1"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for '[ -s "$work/display" ]' 10 || { echo "Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+start_program() {
+  "$program" "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
+    || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+
+# The main thread's stack in KiB: it grows with the nesting and never shrinks.
+stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
+
+# The window whose title is exactly $1, waiting for it to appear.
+window_titled() {
+  local title="$1" id
+  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
+  echo "$found"; found=""
+}
+
+# A digest of the drawing window's client area as the screen shows it.
+picture() { import -silent -window "$drawing" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# True when the screen shows every pixel of the 41 x 401 picture plotted: a pass first fills
+# the window with the background colour 240,240,240, which no escape colour is.
+picture_finished() {
+  local unplotted
+  unplotted=$(import -silent -window "$drawing" -crop 41x401+0+0 +repage -depth 8 txt:- 2>/dev/null |
+              grep -c '#F0F0F0')
+  [ "$unplotted" -eq 0 ]
+}
+
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+
+# After the presses: the program is alive, its title as before and its picture the finished
+# one again. $1 names the presses, $2 the stack before them.
+check_after() {
+  local what="$1" before="$2" after
+  after=$(stack_kib)
+  if ! alive; then
+    fail "$what: the program died"; cat "$work/app.log"; return 1
+  fi
+  pass "$what: the program is alive"
+  echo "   main stack ${before} KiB before, ${after} KiB at the deepest nesting"
+  # A pass nested in every press that came while one drew, some 2.6 KiB each; 400 presses
+  # or more come in either case.
+  [ $((after - before)) -ge 1024 ] && pass "$what: the presses nested" \
+    || fail "$what: the stack grew by $((after - before)) KiB only; the presses did not nest"
+  if wait_for '[ "$(picture)" = "$reference" ]' 120; then
+    pass "$what: the window finished its picture"
+  else
+    fail "$what: the window's picture is not the finished one"
+  fi
+  [ "$(xdotool getwindowname "$drawing")" = "$title" ] && pass "$what: the title is unchanged" \
+    || fail "$what: title $(xdotool getwindowname "$drawing")"
+}
+
+start_display
+
+# 41 columns by the cusp at limit 10000 (the caption shows -0.27 truncated to -0.269): a pass lasts long enough that every press comes
+# while one draws, and the passes left on the stack end soon once the presses stop, as they
+# only replot the few columns. Left keeps the 64-bit path, so each press redraws the same
+# picture from scratch.
+start_program -0.27 -0.6 0.12 1.2 || exit 1
+focus "$main_window"
+xdotool key --clearmodifiers Return
+drawing=$(window_titled "Lim:1000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)") \
+  || { fail "Start opened no drawing window"; cat "$work/app.log"; exit 1; }
+focus "$drawing"
+xdotool key --clearmodifiers Up
+title="Lim:10000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
+window_titled "$title" >/dev/null || { fail "no title after Up"; exit 1; }
+sleep 1  # the screen shows the new pass, no longer the finished picture of limit 1000
+wait_for picture_finished 120 || { fail "the first picture was not finished"; exit 1; }
+reference=$(picture)
+
+# --- A key held for 20 s: the X server repeats it (Xvfb: 25 times a second).
+focus "$drawing"
+before=$(stack_kib)
+xdotool keydown Left
+sleep 20
+xdotool keyup Left
+check_after "Left held for 20 s" "$before"
+
+# --- 20,000 presses 1 ms apart.
+focus "$drawing"
+xdotool key --clearmodifiers Up Down  # a pass draws when the burst begins
+before=$(stack_kib)
+xdotool key --delay 1 --repeat 20000 --repeat-delay 0 Left
+check_after "a burst of 20,000 presses" "$before"
+
+# --- Esc on the main form ends the program once every nested pass has returned.
+focus "$main_window"
+xdotool key --clearmodifiers Escape
+if wait_for '! alive' 60; then
+  wait "$app_pid"; code=$?
+  app_pid=""
+  [ "$code" -eq 0 ] && pass "Esc on the main form ends the program with code 0" || fail "exit code $code"
+else
+  fail "the program did not end after Esc"
+fi
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
