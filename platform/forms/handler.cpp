@@ -40,12 +40,13 @@ private:
     bool wasDelivering_;
 };
 
-void RunNested(THandlers& handlers, const std::function<void()>& handler)
+// The guard's error goes straight to the receiver: deep in the stack, a throw is what the
+// sanitizers' stack bookkeeping handles worst.
+void Refuse(THandlers& handlers, TObject* sender)
 {
-    if (handlers.delivering && handlers.depth >= handlers.maxDepth)
+    if (!handlers.receiver)
         throw EStackOverflow();
-    TNesting nesting(handlers);
-    handler();
+    handlers.receiver(sender, EStackOverflow());
 }
 
 }  // namespace
@@ -53,12 +54,17 @@ void RunNested(THandlers& handlers, const std::function<void()>& handler)
 void RunHandler(TObject* sender, const std::function<void()>& handler)
 {
     THandlers& handlers = Handlers();
+    if (handlers.delivering && handlers.depth >= handlers.maxDepth) {
+        Refuse(handlers, sender);
+        return;
+    }
+    TNesting nesting(handlers);
     if (!handlers.receiver) {
-        RunNested(handlers, handler);
+        handler();
         return;
     }
     try {
-        RunNested(handlers, handler);
+        handler();
     } catch (const Exception& error) {
         handlers.receiver(sender, error);
     } catch (const std::exception& error) {

@@ -98,36 +98,37 @@ check_after() {
 
 start_display
 
-# 41 columns by the cusp at limit 10000 (the caption shows -0.27 truncated to -0.269): a pass lasts long enough that every press comes
-# while one draws, and the passes left on the stack end soon once the presses stop, as they
-# only replot the few columns. Left keeps the 64-bit path, so each press redraws the same
-# picture from scratch.
+# 41 columns by the cusp on the 150-bit path, which yields before every pixel it computes: a
+# press comes while a pass draws however fast the machine (a pass takes some tenths of a
+# second), and the passes left on the stack end soon once the presses stop, as they only
+# replot the few columns. Every Right applies the settings again, so each press redraws the
+# same picture from scratch. (The caption shows -0.27 truncated to -0.269.)
 start_program -0.27 -0.6 0.12 1.2 || exit 1
 focus "$main_window"
 xdotool key --clearmodifiers Return
 drawing=$(window_titled "Lim:1000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)") \
   || { fail "Start opened no drawing window"; cat "$work/app.log"; exit 1; }
 focus "$drawing"
-xdotool key --clearmodifiers Up
-title="Lim:10000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
-window_titled "$title" >/dev/null || { fail "no title after Up"; exit 1; }
-sleep 1  # the screen shows the new pass, no longer the finished picture of limit 1000
+xdotool key --clearmodifiers Right
+title="Lim:1000 Prec:150 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
+window_titled "$title" >/dev/null || { fail "no title after Right"; exit 1; }
+sleep 1  # the screen shows the new pass, no longer the finished 64-bit picture
 wait_for picture_finished 120 || { fail "the first picture was not finished"; exit 1; }
 reference=$(picture)
 
 # --- A key held for 20 s: the X server repeats it (Xvfb: 25 times a second).
 focus "$drawing"
 before=$(stack_kib)
-xdotool keydown Left
+xdotool keydown Right
 sleep 20
-xdotool keyup Left
-check_after "Left held for 20 s" "$before"
+xdotool keyup Right
+check_after "Right held for 20 s" "$before"
 
 # --- 20,000 presses 1 ms apart.
 focus "$drawing"
 xdotool key --clearmodifiers Up Down  # a pass draws when the burst begins
 before=$(stack_kib)
-xdotool key --delay 1 --repeat 20000 --repeat-delay 0 Left
+xdotool key --delay 1 --repeat 20000 --repeat-delay 0 Right
 check_after "a burst of 20,000 presses" "$before"
 
 # --- Esc on the main form ends the program once every nested pass has returned.
