@@ -155,6 +155,14 @@ TPoolHolder& Holder()
 
 }  // namespace
 
+namespace {
+int64_t countsTaken = 0;  // user-interface thread only
+}  // namespace
+
+int64_t CountsTakenFromPool() { return countsTaken; }
+
+void NoteCountTakenFromPool() { ++countsTaken; }
+
 TComputePool* ComputePool() { return Holder().pool.get(); }
 
 int ComputeThreads() { return Holder().threads; }

@@ -90,6 +90,10 @@ int ComputeThreadsFromText(const char* text, int cores);
 TComputePool* ComputePool();
 // Computing threads in use, the user-interface thread included.
 int ComputeThreads();
+// Counts the render passes of this process took from the pool rather than computing them.
+int64_t CountsTakenFromPool();
+void NoteCountTakenFromPool();
+
 // Replaces the pool (tests and benchmarks): threads computing threads in all, 1 for none.
 // Call from the user-interface thread; requests already handed out stay valid.
 void SetComputeThreads(int threads);

@@ -34,6 +34,7 @@ TPixelJob::TBegin TPixelJob::Begin(const TPixelInputs& inputs, int32_t x, int32_
         uint32_t state = slot.load(std::memory_order_acquire);
         if (state >= TPixelRequest::kCount) {
             count = static_cast<int32_t>(state - TPixelRequest::kCount);
+            NoteCountTakenFromPool();
             return TBegin::Taken;
         }
         if (state == TPixelRequest::kNone)
