@@ -78,7 +78,7 @@ void TComputePool::Focus(const std::shared_ptr<TPixelRequest>& request)
     if (focused_ == request.get())
         return;
     focused_ = request.get();
-    focus_.store(request);
+    StoreFocus(request);
     Wake();
 }
 
@@ -87,8 +87,26 @@ void TComputePool::Forget(const TPixelRequest* request)
     if (focused_ != request || request == nullptr)
         return;
     focused_ = nullptr;
-    focus_.store(nullptr);
+    StoreFocus(nullptr);
     Wake();
+}
+
+std::shared_ptr<TPixelRequest> TComputePool::LoadFocus()
+{
+    while (focusLock_.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    std::shared_ptr<TPixelRequest> request = focus_;
+    focusLock_.clear(std::memory_order_release);
+    return request;
+}
+
+// The request replaced is released outside the lock: its last owner frees it.
+void TComputePool::StoreFocus(std::shared_ptr<TPixelRequest> request)
+{
+    while (focusLock_.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    focus_.swap(request);
+    focusLock_.clear(std::memory_order_release);
 }
 
 void TComputePool::Wake()
@@ -101,19 +119,19 @@ void TComputePool::Wake()
 void TComputePool::Run(std::stop_token stop)
 {
     uint32_t epoch = epoch_.load(std::memory_order_acquire);
-    std::shared_ptr<TPixelRequest> request = focus_.load();
+    std::shared_ptr<TPixelRequest> request = LoadFocus();
     while (!stop.stop_requested()) {
         if (request != nullptr && request->ComputeNext()) {
             const uint32_t now = epoch_.load(std::memory_order_acquire);
             if (now != epoch) {
                 epoch = now;
-                request = focus_.load();
+                request = LoadFocus();
             }
             continue;
         }
         epoch_.wait(epoch, std::memory_order_acquire);
         epoch = epoch_.load(std::memory_order_acquire);
-        request = focus_.load();
+        request = LoadFocus();
     }
 }
 

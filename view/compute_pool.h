@@ -75,7 +75,12 @@ public:
 private:
     void Run(std::stop_token stop);
 
-    std::atomic<std::shared_ptr<TPixelRequest>> focus_;
+    std::shared_ptr<TPixelRequest> LoadFocus();
+    void StoreFocus(std::shared_ptr<TPixelRequest> request);
+
+    // focus_ is copied or replaced only under focusLock_, held for nothing longer than that.
+    std::atomic_flag focusLock_;
+    std::shared_ptr<TPixelRequest> focus_;
     std::atomic<uint32_t> epoch_{0};          // bumped at every change the workers must see
     const TPixelRequest* focused_ = nullptr;  // the user-interface thread's copy of focus_
     std::vector<std::jthread> threads_;       // last: started after the rest, joined first
