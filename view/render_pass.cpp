@@ -17,8 +17,12 @@ void TForm2::FormPaint(TObject* /*Sender*/)
         return;
     const int32_t lastColumn = PixW;
     for (int32_t x = 0;; ++x) {
-        if (YieldAndCheckClosing() || !PaintColumn(x) || x == lastColumn)
+        if (YieldAndCheckClosing() || !PaintColumn(x))
             return;
+        if (x == lastColumn) {
+            Ahead.Drop();  // the picture is whole: nothing is left for the workers to do
+            return;
+        }
     }
 }
 
