@@ -1,7 +1,9 @@
 // The main form: the instructions, the command line, and Start and Exit.
 #pragma once
 
-#include "platform/forms/forms.h"
+#include "platform/forms/button.h"
+#include "platform/forms/form.h"
+#include "platform/forms/label.h"
 #include "view/Zephrane10.h"
 
 class TForm1 : public TForm {

@@ -3,6 +3,7 @@
 #include "app/Zephrane00.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
+#include "platform/forms/params.h"
 #include "platform/runtime/checked.h"
 #include "platform/runtime/text.h"
 

@@ -1,5 +1,19 @@
 #include "fixed/fix_iteration.h"
 
+#include <cassert>
+
+#include "fixed/fix_mul.h"
+#include "fixed/fix_mul_avx2.h"
+#include "fixed/fix_mul_columns.h"
+#include "platform/runtime/checked.h"
+
+using fix150_detail::InFastRange;
+using fix150_detail::kCrossRaised;
+using fix150_detail::kSquareRaised;
+using fix150_detail::StepProductsAvx2;
+using fix150_detail::StepProductsColumns;
+using fix150_detail::TStepProducts;
+
 void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 {
     FixFromExtended(Hi, result);
@@ -37,34 +51,131 @@ struct TRepeatWatch {
     }
 };
 
-template <TOrbitCheck Check>
-int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
+// The step's products in each form. Avx2Products carries the avx2 target itself; the loop
+// that calls it is built inside an avx2 function (IterateAvx2), where it is inlined.
+struct PlainProducts {
+    [[gnu::always_inline]] static unsigned Of(const TFix150& zx, const TFix150& zy,
+                                              TStepProducts& p)
+    {
+        return StepProductsColumns(zx, zy, p);
+    }
+};
+
+struct Avx2Products {
+    [[gnu::target("avx2")]] static unsigned Of(const TFix150& zx, const TFix150& zy,
+                                               TStepProducts& p)
+    {
+        return StepProductsAvx2(zx, zy, p);
+    }
+};
+
+// The sums and differences of a step in one pass over the limbs each, for operands small
+// enough that no tested step of FixDouble and FixSub can raise (fixed/README.md): then only
+// the exact 182-bit results matter, and a carry or borrow of up to two can pass at once.
+constexpr int32_t kSmall = 1 << 29;
+
+inline int32_t CarryOut(int32_t s)
+{
+    return s >> 30;  // floor(s / 2^30): -2 .. 1 for the sums below
+}
+
+// zy := 2 * cross - cy and zx := sx - sy - cx. Needs |cross|, |cx|, |cy| and the squares
+// sx, sy (never negative) below 2^29.
+[[gnu::always_inline]] inline void SmallDifferences(const TStepProducts& p, const TFix150& cx,
+                                                    const TFix150& cy, TFix150& zx, TFix150& zy)
+{
+    assert(InFastRange(p.cross.L0) && InFastRange(cx.L0) && InFastRange(cy.L0));
+    assert(p.sx.L0 >= 0 && p.sx.L0 < kSmall && p.sy.L0 >= 0 && p.sy.L0 < kSmall);
+    int32_t y = 2 * p.cross.L5 - cy.L5;
+    int32_t x = p.sx.L5 - p.sy.L5 - cx.L5;
+    zy.L5 = y & FixFractionMask;
+    zx.L5 = x & FixFractionMask;
+    y = 2 * p.cross.L4 - cy.L4 + CarryOut(y);
+    x = p.sx.L4 - p.sy.L4 - cx.L4 + CarryOut(x);
+    zy.L4 = y & FixFractionMask;
+    zx.L4 = x & FixFractionMask;
+    y = 2 * p.cross.L3 - cy.L3 + CarryOut(y);
+    x = p.sx.L3 - p.sy.L3 - cx.L3 + CarryOut(x);
+    zy.L3 = y & FixFractionMask;
+    zx.L3 = x & FixFractionMask;
+    y = 2 * p.cross.L2 - cy.L2 + CarryOut(y);
+    x = p.sx.L2 - p.sy.L2 - cx.L2 + CarryOut(x);
+    zy.L2 = y & FixFractionMask;
+    zx.L2 = x & FixFractionMask;
+    y = 2 * p.cross.L1 - cy.L1 + CarryOut(y);
+    x = p.sx.L1 - p.sy.L1 - cx.L1 + CarryOut(x);
+    zy.L1 = y & FixFractionMask;
+    zx.L1 = x & FixFractionMask;
+    zy.L0 = 2 * p.cross.L0 - cy.L0 + CarryOut(y);
+    zx.L0 = p.sx.L0 - p.sy.L0 - cx.L0 + CarryOut(x);
+}
+
+// Whether sx + sy > 4, for squares below 2^29: the sign of 4 - sx - sy, which is then exact.
+[[gnu::always_inline]] inline bool SmallSumAboveFour(const TFix150& sx, const TFix150& sy)
+{
+    assert(sx.L0 >= 0 && sx.L0 < kSmall && sy.L0 >= 0 && sy.L0 < kSmall);
+    int32_t s = sx.L5 + sy.L5;
+    int32_t rest = s & FixFractionMask;
+    s = sx.L4 + sy.L4 + CarryOut(s);
+    rest |= s & FixFractionMask;
+    s = sx.L3 + sy.L3 + CarryOut(s);
+    rest |= s & FixFractionMask;
+    s = sx.L2 + sy.L2 + CarryOut(s);
+    rest |= s & FixFractionMask;
+    s = sx.L1 + sy.L1 + CarryOut(s);
+    rest |= s & FixFractionMask;
+    const int32_t whole = sx.L0 + sy.L0 + CarryOut(s);  // the integer part of sx + sy
+    return whole > 4 || (whole == 4 && rest != 0);
+}
+
+// Iteration n forms zy and zx from the previous point as the row form does (cross product,
+// doubling, differences), then the three products of the new point at once: its squares, which
+// this iteration's escape test needs, and zy*zx, the cross product of iteration n+1. A failure
+// of the squares raises in iteration n; a failure of the cross product is kept and raised at
+// the start of iteration n+1, where FixMul(zy, zx) would have raised it, so an iteration that
+// escapes or ends the loop never raises for it. Every result and error is the row form's.
+template <class Products, TOrbitCheck Check>
+[[gnu::always_inline]] inline int32_t IterateLoop(const TFix150& cx, const TFix150& cy,
+                                                  int32_t Lim, int32_t* repeatFoundAt)
 {
     if (repeatFoundAt != nullptr)
         *repeatFoundAt = 0;
     if (Lim <= 0)
         return NotEscaped;
-    TFix150 zx{}, zy{}, sx{}, sy{};
+    TFix150 zx{}, zy{};
+    TStepProducts p{};  // the products of z = 0
+    bool crossRaised = false;
+    const bool smallC = InFastRange(cx.L0) && InFastRange(cy.L0);
     [[maybe_unused]] TRepeatWatch watch;
     // n never passes Lim, so counting cannot overflow even for Lim = 2^31-1.
     for (int32_t n = 1;; ++n) {
-        // zy from the previous zx and zy, zx from the squares kept from the previous round.
-        FixMul(zy, zx);
-        FixDouble(zy);
-        FixSub(zy, cy);
-        zx = sx;
-        FixSub(zx, sy);
-        FixSub(zx, cx);
-        sx = zx;
-        FixMul(sx, zx);
-        sy = zy;
-        FixMul(sy, zy);
+        if (crossRaised) [[unlikely]]
+            RaiseIntOverflow();
+        const bool smallSquares = p.sx.L0 < kSmall && p.sy.L0 < kSmall;
+        if (smallC && smallSquares && InFastRange(p.cross.L0)) [[likely]] {
+            SmallDifferences(p, cx, cy, zx, zy);
+        } else {
+            zy = p.cross;
+            FixDouble(zy);
+            FixSub(zy, cy);
+            zx = p.sx;
+            FixSub(zx, p.sy);
+            FixSub(zx, cx);
+        }
+        const unsigned raised = Products::Of(zx, zy, p);
+        if ((raised & kSquareRaised) != 0) [[unlikely]]
+            RaiseIntOverflow();
         // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
-        TFix150 t{4, 0, 0, 0, 0, 0};
-        FixSub(t, sx);
-        FixSub(t, sy);
-        if (t.L0 < 0)
-            return n;
+        if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]] {
+            if (SmallSumAboveFour(p.sx, p.sy))
+                return n;
+        } else {
+            TFix150 t{4, 0, 0, 0, 0, 0};
+            FixSub(t, p.sx);
+            FixSub(t, p.sy);
+            if (t.L0 < 0)
+                return n;
+        }
         if constexpr (Check == TOrbitCheck::StopOnRepeat) {
             if (watch.Repeats(zx, zy, n)) {
                 if (repeatFoundAt != nullptr)
@@ -74,17 +185,44 @@ int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repe
         }
         if (n == Lim)
             return NotEscaped;
+        crossRaised = (raised & kCrossRaised) != 0;
     }
+}
+
+template <TOrbitCheck Check>
+int32_t IteratePlain(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
+{
+    return IterateLoop<PlainProducts, Check>(cx, cy, Lim, repeatFoundAt);
+}
+
+template <TOrbitCheck Check>
+[[gnu::target("avx2"), gnu::flatten]] int32_t IterateAvx2(const TFix150& cx, const TFix150& cy,
+                                                           int32_t Lim, int32_t* repeatFoundAt)
+{
+    return IterateLoop<Avx2Products, Check>(cx, cy, Lim, repeatFoundAt);
 }
 
 }  // namespace
 
+int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                         TOrbitCheck check, int32_t* repeatFoundAt)
+{
+    assert(form == TMulForm::Plain || ProcessorHasAvx2());
+    // One choice per call, so the loop itself never asks which form it runs.
+    if (form == TMulForm::Avx2) {
+        if (check == TOrbitCheck::Plain)
+            return IterateAvx2<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
+        return IterateAvx2<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    }
+    if (check == TOrbitCheck::Plain)
+        return IteratePlain<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
+    return IteratePlain<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+}
+
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
                        int32_t* repeatFoundAt)
 {
-    if (check == TOrbitCheck::Plain)
-        return Iterate<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
-    return Iterate<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    return FixIterateFromIn(FixMulForm(), cx, cy, Lim, check, repeatFoundAt);
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

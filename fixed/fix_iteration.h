@@ -6,6 +6,7 @@
 
 #include "fixed/escape_count.h"
 #include "fixed/fix150.h"
+#include "fixed/fix_mul.h"
 #include "platform/runtime/extended.h"
 
 // Escape count 1 .. Lim, or NotEscaped. EInvalidOp from a conversion, EIntOverflow from the
@@ -26,3 +27,9 @@ enum class TOrbitCheck { Plain, StopOnRepeat };
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim,
                        TOrbitCheck check = TOrbitCheck::StopOnRepeat,
                        int32_t* repeatFoundAt = nullptr);
+
+// FixIterateFrom in a given form of the multiplication (the AVX2 one needs the processor to
+// have it); FixIterateFrom uses FixMulForm(). Both forms give the same results and errors.
+int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                         TOrbitCheck check = TOrbitCheck::StopOnRepeat,
+                         int32_t* repeatFoundAt = nullptr);

@@ -15,14 +15,14 @@
 #include "coord/coordinates.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
-#include "tests/coord/coord_test_support.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace {
 
+using coordtest::SameBits;
 using fuzzsupport::Fail;
 using fuzzsupport::Quote;
 using fuzzsupport::QuoteMessage;
-using fuzzsupport::SameBits;
 using fuzzsupport::Show;
 
 // Long texts only repeat what short ones reach; the bound keeps each run fast.

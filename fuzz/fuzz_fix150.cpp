@@ -18,9 +18,11 @@
 #include <gmpxx.h>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_test_support.h"
+#include "fixed/fix_mul.h"
+#include "tests/reference/fix_test_support.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace {
 
@@ -80,7 +82,7 @@ Outcome ModelFromExtended(Extended x)
     // NaN and every magnitude from 2^31 up have no integral part that fits L0.
     if (!(x > -2147483648.0L && x < 2147483648.0L))
         return Raises(Error::InvalidOp);
-    mpz_class magnitude = fuzzsupport::ScaledMagnitude(x, kFractionBits);
+    mpz_class magnitude = coordtest::ScaledMagnitude(x, kFractionBits);
     return {Error::None, fixtest::FromMpz(x < 0 ? mpz_class(-magnitude) : magnitude)};
 }
 
@@ -202,32 +204,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     call += ")";
 
-    TFix150 result = a;
-    Error got = Error::None;
-    try {
-        switch (op) {
-        case Op::FromExtended: FixFromExtended(x, result); break;
-        case Op::Add: FixAdd(result, b); break;
-        case Op::Sub: FixSub(result, b); break;
-        case Op::Neg: FixNeg(result); break;
-        case Op::Double: FixDouble(result); break;
-        case Op::Mul: FixMul(result, b); break;
-        case Op::Square: FixMul(result, result); break;
-        case Op::Count: break;
+    // The multiplications run in every form this processor has; both must match the model.
+    const bool multiplies = op == Op::Mul || op == Op::Square;
+    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2}) {
+        if (form == TMulForm::Avx2 && (!multiplies || !ProcessorHasAvx2()))
+            break;
+        const std::string where = !multiplies ? ""
+                                  : form == TMulForm::Avx2 ? " (AVX2 form)"
+                                                           : " (plain form)";
+        TFix150 result = a;
+        Error got = Error::None;
+        try {
+            switch (op) {
+            case Op::FromExtended: FixFromExtended(x, result); break;
+            case Op::Add: FixAdd(result, b); break;
+            case Op::Sub: FixSub(result, b); break;
+            case Op::Neg: FixNeg(result); break;
+            case Op::Double: FixDouble(result); break;
+            case Op::Mul: FixMulIn(form, result, b); break;
+            case Op::Square: FixSquareIn(form, result); break;
+            case Op::Count: break;
+            }
+        } catch (const EIntOverflow&) {
+            got = Error::IntOverflow;
+        } catch (const EInvalidOp&) {
+            got = Error::InvalidOp;
+        } catch (const Exception& e) {
+            Fail(call + where + " raised " + QuoteMessage(e.Message()) + "; expected " +
+                 ErrorName(expected.error));
         }
-    } catch (const EIntOverflow&) {
-        got = Error::IntOverflow;
-    } catch (const EInvalidOp&) {
-        got = Error::InvalidOp;
-    } catch (const Exception& e) {
-        Fail(call + " raised " + QuoteMessage(e.Message()) + "; expected " +
-             ErrorName(expected.error));
+        if (got != expected.error)
+            Fail(call + where + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +
+                 "; expected " +
+                 (expected.error == Error::None ? Show(expected.result) : ErrorName(expected.error)));
+        if (got == Error::None && !(result == expected.result))
+            Fail(call + where + " gave " + Show(result) + "; expected " + Show(expected.result));
     }
-    if (got != expected.error)
-        Fail(call + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +
-             "; expected " +
-             (expected.error == Error::None ? Show(expected.result) : ErrorName(expected.error)));
-    if (got == Error::None && !(result == expected.result))
-        Fail(call + " gave " + Show(result) + "; expected " + Show(expected.result));
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "coord/coordinates.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
-#include "tests/coord/coord_test_support.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace {
 

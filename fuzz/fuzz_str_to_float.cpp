@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/text.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ void Check(const std::string& text)
     if (expected.fails)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected EConvertError");
     if (!std::isfinite(value) || std::signbit(value) != expected.negative ||
-        abs(fuzzsupport::ExactValue(value)) != expected.magnitude)
+        abs(coordtest::ExactValue(value)) != expected.magnitude)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected " +
              Describe(expected));
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/coord/coord_test_support.h"
+#include "tests/reference/coord_test_support.h"
 
 namespace fuzzsupport {
 
@@ -29,39 +29,6 @@ Extended ExtendedFromBytes(const uint8_t* bytes)
     else if (exponent == 0 && integerBit)
         bits.signExponent = static_cast<uint16_t>((bits.signExponent & 0x8000) | 1);
     return coordtest::FromBits(bits);
-}
-
-ExactMagnitude MagnitudeOf(Extended v)
-{
-    coordtest::ExtendedBits bits = coordtest::BitsOf(v);
-    int exponent = bits.signExponent & kExponentMask;
-    // A subnormal has the weight of the smallest normal exponent and no integer bit.
-    int unbiased = (exponent == 0 ? 1 : exponent) - kExponentBias;
-    return {(bits.signExponent & 0x8000) != 0, bits.significand, unbiased - 63};
-}
-
-mpq_class ExactValue(Extended v)
-{
-    ExactMagnitude m = MagnitudeOf(v);
-    mpz_class significand(static_cast<unsigned long>(m.significand));
-    mpq_class value(significand);
-    if (m.exponent >= 0)
-        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<unsigned long>(m.exponent));
-    else
-        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<unsigned long>(-m.exponent));
-    return m.negative ? mpq_class(-value) : value;
-}
-
-mpz_class ScaledMagnitude(Extended v, int shift)
-{
-    ExactMagnitude m = MagnitudeOf(v);
-    mpz_class r(static_cast<unsigned long>(m.significand));
-    long total = static_cast<long>(m.exponent) + shift;
-    if (total >= 0)
-        r <<= static_cast<unsigned long>(total);
-    else
-        r >>= static_cast<unsigned long>(-total);
-    return r;
 }
 
 std::string Show(Extended v) { return coordtest::Describe(v); }
@@ -89,7 +56,5 @@ void Fail(const std::string& what)
     std::fflush(stderr);
     std::abort();
 }
-
-bool SameBits(Extended a, Extended b) { return coordtest::BitsOf(a) == coordtest::BitsOf(b); }
 
 }  // namespace fuzzsupport

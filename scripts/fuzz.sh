@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang in build/fuzz and runs each for the given
-# number of seconds (default 15) on a copy of its seed corpus, so fuzz/corpus stays as committed.
+# Builds the libFuzzer targets of fuzz/, and the core libraries they link, with clang in
+# build/fuzz and runs each for the given number of seconds (default 15) on a copy of its seed
+# corpus, so fuzz/corpus stays as committed.
 # Fails when any target reports a finding; the input that caused it is kept under
 # build/fuzz/findings/ and named in the summary.
 #   scripts/fuzz.sh [seconds-per-target]
@@ -17,8 +18,14 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
 fi
 
 echo "== Fuzz build (clang, ASan, UBSan)"
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# A tree configured from fuzz/ alone, as it once was, cannot be reconfigured from the top level.
+if [ -f "$build/CMakeCache.txt" ] &&
+   ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZEPHRANE_FUZZ=ON \
+  -DZEPHRANE_GUI=OFF -DZEPHRANE_TESTS=OFF -DZEPHRANE_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # target and the longest input it reads: texts are cut at 4096 bytes, the number targets read
@@ -46,7 +53,7 @@ for entry in "${targets[@]}"; do
   cp -r "$root/fuzz/corpus/$target" "$corpus"
   log="$build/$target.log"
   status=0
-  "$build/$target" "$corpus" -max_len="$max_len" -timeout=10 -max_total_time="$seconds" \
+  "$build/fuzz/$target" "$corpus" -max_len="$max_len" -timeout=10 -max_total_time="$seconds" \
     -print_final_stats=1 -artifact_prefix="$findings/$target-" >"$log" 2>&1 || status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   cov="$(grep -ao 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)"

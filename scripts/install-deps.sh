@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, only those that are missing.
 #   install-deps.sh run    what building and starting the program needs
-#   install-deps.sh test   that, plus what the tests, sanitizers, fuzzers and benchmarks need
+#   install-deps.sh test   that, plus what the tests, sanitizers, fuzzers and benchmarks need,
+#                          and what building and checking the Debian package needs
 set -euo pipefail
 
 run_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic)
 test_packages=(googletest libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev
-               clang libclang-rt-14-dev libtsan2 xvfb xauth xdotool x11-utils x11-apps imagemagick)
+               clang libclang-rt-14-dev libtsan2 xvfb xauth xdotool x11-utils x11-apps imagemagick
+               dpkg-dev file desktop-file-utils appstream openbox wmctrl)
 
 case "${1:-run}" in
   run)  wanted=("${run_packages[@]}") ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test:
-# the unit and end-to-end tests, then the unit tests again under ASan and UBSan, then the
-# compute pool's tests and the event storm under TSan, then the fuzz targets for 15 s each.
+# the unit and end-to-end tests, then the Debian package (installed into a scratch root, checked
+# and started), then the unit tests again under ASan and UBSan, then the compute pool's tests and
+# the event storm under TSan, then the fuzz targets for 15 s each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -11,6 +12,11 @@ echo "== Release build and tests"
 cmake -S "$root" -B "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build/test" -j"$jobs"
 ctest --test-dir "$root/build/test" --output-on-failure -j"$jobs"
+
+echo "== Debian package"
+rm -rf "$root/build/test/package"
+cpack --config "$root/build/test/CPackConfig.cmake" -B "$root/build/test/package" >/dev/null
+"$root/tests/package/check_package.sh" "$root"/build/test/package/zephrane_*.deb
 
 echo "== Sanitizer build (ASan, UBSan) and tests"
 # Any sanitizer report fails its test. Should the system's Qt, fontconfig or glib ever leak on

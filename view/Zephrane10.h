@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
 #include "platform/runtime/extended.h"
 #include "view/pixel_job.h"
 

@@ -33,9 +33,9 @@ void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
     if (Step == 0)
         return;  // nothing to draw: the window keeps its caption and visibility
 
-    // An overflowing quotient is infinite and fails its truncation with EInvalidOp.
-    PixW = TruncToInt32(XLen / Step);
-    PixH = TruncToInt32(YLen / Step);
+    // A quotient beyond the Extended range overflows before it reaches the truncation.
+    PixW = TruncToInt32(Divide(XLen, Step));
+    PixH = TruncToInt32(Divide(YLen, Step));
 
     for (auto& column : Cache)
         for (int32_t& entry : column)

@@ -11,6 +11,7 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
+#include "fixed/fix_mul.h"
 
 namespace {
 
@@ -65,22 +66,60 @@ void BM_FixSquare(benchmark::State& state)
 }
 BENCHMARK(BM_FixSquare);
 
-// The plain C++ column form, which FixMul uses when the build has no AVX2 (and, with AVX2, for
-// operands of 2^29 and more).
+// The plain C++ column form, which FixMul uses when the processor has no AVX2 (and, with AVX2,
+// for operands of 2^29 and more).
 void BM_FixMulPortable(benchmark::State& state)
 {
-    using fix150_detail::FixMulWith;
-    using fix150_detail::TMulKernel;
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
         TFix150 a = values[i & (kOperands - 1)];
-        FixMulWith<TMulKernel::Portable>(a, values[(i + 1) & (kOperands - 1)]);
+        FixMulIn(TMulForm::Plain, a, values[(i + 1) & (kOperands - 1)]);
         benchmark::DoNotOptimize(a);
         ++i;
     }
 }
 BENCHMARK(BM_FixMulPortable);
+
+// The plain form's square, which forms each cross product once.
+void BM_FixSquarePortable(benchmark::State& state)
+{
+    const std::vector<TFix150> values = RandomOperands();
+    unsigned i = 0;
+    for (auto _ : state) {
+        TFix150 a = values[i & (kOperands - 1)];
+        FixSquareIn(TMulForm::Plain, a);
+        benchmark::DoNotOptimize(a);
+        ++i;
+    }
+}
+BENCHMARK(BM_FixSquarePortable);
+
+// The three products of one iteration step (two squares and the cross product), in the form
+// in use and in the plain form.
+void StepProducts(benchmark::State& state, TMulForm form)
+{
+    const std::vector<TFix150> values = RandomOperands();
+    unsigned i = 0;
+    for (auto _ : state) {
+        TFixStepProducts p =
+            FixStepProductsIn(form, values[i & (kOperands - 1)], values[(i + 1) & (kOperands - 1)]);
+        benchmark::DoNotOptimize(p);
+        ++i;
+    }
+}
+
+void BM_FixStepProducts(benchmark::State& state)
+{
+    StepProducts(state, FixMulForm());
+}
+BENCHMARK(BM_FixStepProducts);
+
+void BM_FixStepProductsPortable(benchmark::State& state)
+{
+    StepProducts(state, TMulForm::Plain);
+}
+BENCHMARK(BM_FixStepProductsPortable);
 
 class MpfrOperands {
 public:
@@ -148,6 +187,10 @@ struct TGrid {
 constexpr TView kDefaultView{-0.5L, -1.2L, 2.4L};
 // The 0.002-wide view on the needle at (1.9408, 0), with much interior.
 constexpr TView kNeedleView{1.9398L, -0.001L, 0.002L};
+// A view 1e-22 wide at (0.74364388703715870475219150611, -0.13182590420531197049313205638),
+// where most pixels run to a limit of 10000.
+constexpr TView kDeepView{0.74364388703715870475219150611L - 5e-23L,
+                          -0.13182590420531197049313205638L - 5e-23L, 1e-22L};
 constexpr int kPixels = 401;
 
 // The subgrid for a run: the plain loop at high limits runs on a sparse one (and says so in
@@ -190,15 +233,16 @@ void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid
                                              Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
-void FixView(benchmark::State& state, const TView& view, TOrbitCheck check)
+void FixView(benchmark::State& state, const TView& view, TOrbitCheck check,
+             TMulForm form = FixMulForm(), const TGrid* grid = nullptr)
 {
     const auto lim = static_cast<int32_t>(state.range(0));
-    RunView(state, view, lim, GridFor(lim, check == TOrbitCheck::Plain),
+    RunView(state, view, lim, grid != nullptr ? *grid : GridFor(lim, check == TOrbitCheck::Plain),
             [&](long double xLo, long double yLo, int32_t* foundAt) {
                 TFix150 cx, cy;
                 FixPoint(view.cornerX, xLo, cx);
                 FixPoint(view.cornerY, yLo, cy);
-                return FixIterateFrom(cx, cy, lim, check, foundAt);
+                return FixIterateFromIn(form, cx, cy, lim, check, foundAt);
             });
 }
 
@@ -208,6 +252,29 @@ void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
 }
 BENCHMARK(BM_FixIterateDefaultPicturePlain)->Arg(1000)->Arg(100000)->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
+// The same loop in the plain C++ form, as on a processor without AVX2.
+void BM_FixIterateDefaultPicturePlainPortable(benchmark::State& state)
+{
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TMulForm::Plain);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePlainPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The deep view as the program computes it (stopping on a repeated orbit), on every 40th
+// column and row: most of these points run to the limit.
+constexpr TGrid kDeepGrid{40, 40};
+
+void BM_FixIterateDeepView(benchmark::State& state)
+{
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixMulForm(), &kDeepGrid);
+}
+BENCHMARK(BM_FixIterateDeepView)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateDeepViewPortable(benchmark::State& state)
+{
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TMulForm::Plain, &kDeepGrid);
+}
+BENCHMARK(BM_FixIterateDeepViewPortable)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDefaultPicture(benchmark::State& state)
 {

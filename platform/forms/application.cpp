@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
-
 #include "platform/forms/form_window.h"
+#include "platform/forms/handler.h"
+#include "platform/forms/params.h"
+#include "platform/forms/platform_choice.h"
 #include "platform/forms/qt_bridge.h"
 
 TApplication* Application = nullptr;
@@ -17,12 +19,6 @@ namespace {
 
 // While passes run, changed canvases are handed to Qt at most this often (about 60 a second).
 constexpr qint64 kFramePeriodMs = 16;
-
-std::vector<std::string>& Params()
-{
-    static std::vector<std::string> params;
-    return params;
-}
 
 }  // namespace
 
@@ -34,15 +30,12 @@ struct TApplication::Impl {
     std::unique_ptr<QApplication> qt;
     QElapsedTimer sinceCanvasesShown;
     QTimer endTicker;  // wakes the main loop once the application is to end
-    std::vector<TForm*> forms;
+    QPointer<FormWindow> mainWindow;  // empty again once the main form is gone
 };
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(std::make_unique<Impl>())
 {
-    std::vector<std::string> params;
-    for (int i = 0; i < argc; ++i)
-        params.emplace_back(argv[i] != nullptr ? argv[i] : "");
-    SetParams(params);
+    RecordParams(argc, argv);
 
     // Qt sees the program's name only: an argument such as "-platform" or "-geometry" is the
     // user's coordinate text, never an instruction to Qt.
@@ -52,45 +45,47 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(
     // events queued before that handler (and, under X, every new key and mouse event) waiting
     // until the handler returned. Qt's own Unix dispatcher runs them all, at any depth.
     qputenv("QT_NO_GLIB", "1");
+    ChooseQtPlatform();
     impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();
     Application = this;
+    SetErrorReceiver([this](TObject* Sender, const Exception& E) { HandleException(Sender, E); });
 }
 
 TApplication::~TApplication()
 {
     // The forms own Qt windows: they must go while Qt is still there.
     DestroyComponents();
-    mainForm_ = nullptr;
     impl_->qt.reset();
-    if (Application == this)
+    if (Application == this) {
         Application = nullptr;
+        SetErrorReceiver(nullptr);
+    }
 }
 
 void TApplication::Adopt(TForm* form)
 {
-    if (mainForm_ == nullptr)
-        mainForm_ = form;
+    if (MainForm() == nullptr) {
+        impl_->mainWindow = form->Window();
+        form->SetEndsApplication([this] { Terminate(); });
+    }
     if (const TNotifyEvent handler = form->OnCreate)
-        Dispatch(form, [form, &handler] { handler(form); });
+        RunHandler(form, [form, &handler] { handler(form); });
 }
 
-void TApplication::RegisterForm(TForm* form) { impl_->forms.push_back(form); }
-
-void TApplication::UnregisterForm(TForm* form)
+TForm* TApplication::MainForm() const
 {
-    auto& forms = impl_->forms;
-    forms.erase(std::remove(forms.begin(), forms.end(), form), forms.end());
-    if (mainForm_ == form)
-        mainForm_ = nullptr;
+    return impl_->mainWindow ? impl_->mainWindow->Form() : nullptr;
 }
 
+// Qt knows every window: each form's window is a top-level widget of its own.
 void TApplication::ShowChangedCanvases()
 {
-    for (TForm* form : impl_->forms)
-        if (form->Visible() && form->Canvas()->TakeChanged())
-            form->Window()->update();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<FormWindow*>(widget))
+            if (window->isVisible() && window->Form()->Canvas()->TakeChanged())
+                window->update();
     impl_->sinceCanvasesShown.start();
 }
 
@@ -98,8 +93,9 @@ void TApplication::ShowChangedCanvases()
 // nested below that event, has returned here.
 void TApplication::Run()
 {
-    if (mainForm_ != nullptr && !terminated_ && !mainForm_->Visible())
-        mainForm_->Show();
+    TForm* mainForm = MainForm();
+    if (mainForm != nullptr && !terminated_ && !mainForm->Visible())
+        mainForm->Show();
     while (!terminated_) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         ShowChangedCanvases();
@@ -124,17 +120,6 @@ void TApplication::ProcessMessages()
         ShowChangedCanvases();
 }
 
-void TApplication::Dispatch(TObject* Sender, const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const Exception& error) {
-        HandleException(Sender, error);
-    } catch (const std::exception& error) {
-        HandleException(Sender, Exception(error.what()));
-    }
-}
-
 void TApplication::HandleException(TObject* Sender, const Exception& E)
 {
     if (OnException) {
@@ -155,19 +140,3 @@ std::string ErrorBoxText(const std::string& message)
         return message + ".";
     return message;
 }
-
-std::string ParamStr(int index)
-{
-    const auto& params = Params();
-    if (index < 0 || static_cast<size_t>(index) >= params.size())
-        return "";
-    return params[static_cast<size_t>(index)];
-}
-
-int ParamCount()
-{
-    const auto& params = Params();
-    return params.empty() ? 0 : static_cast<int>(params.size()) - 1;
-}
-
-void SetParams(std::vector<std::string> params) { Params() = std::move(params); }

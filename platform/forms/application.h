@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/component.h"
+#include "platform/forms/form.h"
 #include "platform/runtime/errors.h"
 
 class TApplication : public TComponent {
@@ -27,7 +27,7 @@ public:
         reference = new T(this);
         Adopt(reference);
     }
-    TForm* MainForm() const { return mainForm_; }
+    TForm* MainForm() const;
 
     // Runs the message loop until the main form has closed and control is back here.
     void Run();
@@ -37,25 +37,19 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // An error that left an event handler: OnException when set, else the error box
-    // (caption Title, error icon, the message with "." appended when its last character
-    // sorts after "."). The program keeps running.
+    // An error that left an event handler (RunHandler hands it here while the application
+    // lives): OnException when set, else the error box (caption Title, error icon, the message
+    // with "." appended when its last character sorts after "."). The program keeps running.
     std::function<void(TObject* Sender, const Exception& E)> OnException;
     void HandleException(TObject* Sender, const Exception& E);
-    // Runs one handler of the program, handing any error it raises to HandleException.
-    void Dispatch(TObject* Sender, const std::function<void()>& handler);
 
 private:
-    friend class TForm;  // forms register themselves so the pump can show their canvases
-    struct Impl;         // the Qt side: the QApplication, the frame clock, the live forms
+    struct Impl;  // the Qt side: the QApplication, the frame clock, the main form's window
 
     void Adopt(TForm* form);
-    void RegisterForm(TForm* form);
-    void UnregisterForm(TForm* form);
     // Asks Qt to show every visible canvas that changed since it was last shown.
     void ShowChangedCanvases();
 
-    TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     std::unique_ptr<Impl> impl_;
 };
@@ -64,8 +58,3 @@ extern TApplication* Application;
 
 // The error box's text for a message.
 std::string ErrorBoxText(const std::string& message);
-
-// The program's arguments: 0 is the program, 1.. the arguments; past the end, "".
-std::string ParamStr(int index);
-int ParamCount();
-void SetParams(std::vector<std::string> params);  // for tests

@@ -6,10 +6,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QRegion>
 #include <QtMath>
 
-#include "platform/forms/control_widgets.h"
+#include "platform/forms/button.h"
+#include "platform/forms/button_push.h"
+#include "platform/forms/handler.h"
 #include "platform/forms/key_codes.h"
 #include "platform/forms/qt_bridge.h"
 
@@ -52,6 +55,16 @@ TButton* FormWindow::DialogButtonFor(uint16_t vk) const
             return button;
     }
     return nullptr;
+}
+
+// Styles that frame a default button frame the Default one. Qt's own default-button keys act
+// only in dialogs, so Enter still presses whatever DialogButtonFor answers.
+void FormWindow::showEvent(QShowEvent* event)
+{
+    for (QObject* child : children())
+        if (auto* push = dynamic_cast<ButtonPush*>(child))
+            push->setDefault(push->Button()->Default);
+    QWidget::showEvent(event);
 }
 
 // Only copies the retained canvas; what lies beyond it (a client area above 400 x 400)

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/form.h"
+
+class TButton;
 
 class FormWindow : public QWidget {
 public:
@@ -18,6 +20,7 @@ public:
     TButton* DialogButtonFor(uint16_t vk) const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

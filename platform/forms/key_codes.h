@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/events.h"
 
 // The virtual-key code of a Qt key, 0 for keys the program has no code for.
 uint16_t VirtualKeyFromQtKey(int qtKey);

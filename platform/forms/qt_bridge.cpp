@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include "platform/forms/application.h"
-
 namespace {
 
 // Debian's fonts-ipafont-gothic: fixed-pitch, with the full Japanese repertoire.
@@ -20,12 +18,4 @@ QFont ToQFont(const TFont& font)
         qfont.setPixelSize(font.Height);
     qfont.setBold(font.Bold);
     return qfont;
-}
-
-void RunHandler(TObject* sender, const std::function<void()>& handler)
-{
-    if (Application != nullptr)
-        Application->Dispatch(sender, handler);
-    else
-        handler();  // no application yet: nothing could show the error, let it reach the caller
 }

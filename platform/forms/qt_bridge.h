@@ -5,11 +5,10 @@
 #include <QFont>
 #include <QString>
 
-#include <functional>
 #include <string>
 
 #include "platform/forms/colors.h"
-#include "platform/forms/forms.h"
+#include "platform/forms/font.h"
 
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string FromQString(const QString& text) { return text.toStdString(); }
@@ -22,7 +21,3 @@ inline QColor ToQColor(TColor color)
 
 // The face asked for first, then the Japanese fixed-pitch Gothic that Debian installs.
 QFont ToQFont(const TFont& font);
-
-// Every call into the program's handlers goes through here: the application catches what they
-// raise, so that no exception ever unwinds through Qt's event delivery.
-void RunHandler(TObject* sender, const std::function<void()>& handler);

@@ -6,9 +6,6 @@
 
 #include "platform/runtime/errors.h"
 
-[[noreturn]] void RaiseIntOverflow();
-[[noreturn]] void RaiseRangeError();
-
 inline int32_t CheckedAdd(int32_t a, int32_t b)
 {
     int32_t r;

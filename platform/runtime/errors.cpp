@@ -6,6 +6,9 @@ EInvalidOp::EInvalidOp() : Exception("不正な浮動小数点数演算命令") 
 EZeroDivide::EZeroDivide() : Exception("0 による浮動小数点数除算") {}
 EOverflow::EOverflow() : Exception("浮動小数点数のオーバーフロー") {}
 
+void RaiseIntOverflow() { throw EIntOverflow(); }
+void RaiseRangeError() { throw ERangeError(); }
+
 EConvertError EConvertError::NotInteger(const std::string& text)
 {
     return EConvertError("'" + text + "' は整数ではありません");

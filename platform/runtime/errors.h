@@ -22,11 +22,16 @@ public:
     EIntOverflow();
 };
 
+// Out of line, so that the checked arithmetic inlined on hot paths stays small.
+[[noreturn]] void RaiseIntOverflow();
+
 // An index outside its declared bounds, or an integer conversion that does not fit.
 class ERangeError : public Exception {
 public:
     ERangeError();
 };
+
+[[noreturn]] void RaiseRangeError();
 
 // An invalid floating-point operation: 0/0, a logarithm of a negative number,
 // a truncation whose integral part does not fit even 64 bits, a NaN.

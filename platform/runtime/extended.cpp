@@ -6,8 +6,6 @@
 #include "platform/runtime/errors.h"
 
 void RaiseOverflow() { throw EOverflow(); }
-void RaiseIntOverflow() { throw EIntOverflow(); }
-void RaiseRangeError() { throw ERangeError(); }
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include "app/Zephrane00.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
-#include "platform/forms/synthetic_input.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/set_params.h"
+#include "tests/support/synthetic_input.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
-#include "tests/coord/coord_test_support.h"
+#include "tests/reference/coord_test_support.h"
 
 using coordtest::Describe;
 using coordtest::ReferencePairToDecimal;

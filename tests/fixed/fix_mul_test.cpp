@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_test_support.h"
+#include "tests/reference/fix_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // FixMul's column form against ReferenceFixMul, the row form it replaced: the same limbs for
-// every product, and EIntOverflow for exactly the same operands. Each column kernel is run on
-// its own, so the plain C++ one is covered on a machine whose build uses AVX2.
+// every product, and EIntOverflow for exactly the same operands. Each form is run on its own,
+// so the plain C++ one is covered on a machine that has AVX2.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_mul_reference.h"
-#include "tests/fixed/fix_test_support.h"
+#include "fixed/fix_mul.h"
+#include "tests/reference/fix_mul_reference.h"
+#include "tests/reference/fix_test_support.h"
 
 namespace {
 
@@ -29,17 +30,13 @@ struct KernelCase {
 
 std::vector<KernelCase> Kernels()
 {
-    using fix150_detail::FixMulWith;
-    using fix150_detail::TMulKernel;
     std::vector<KernelCase> kernels = {
         {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }},
-        {"PortableColumns",
-         [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Portable>(A, B); }},
+        {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Plain, A, B); }},
     };
-#if defined(__AVX2__)
-    kernels.push_back(
-        {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulWith<TMulKernel::Avx2>(A, B); }});
-#endif
+    if (ProcessorHasAvx2())
+        kernels.push_back(
+            {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx2, A, B); }});
     return kernels;
 }
 
@@ -183,6 +180,144 @@ TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
     EXPECT_EQ(failures_, 0);
     EXPECT_GT(raised_, checked_ / 8);
 }
+
+// ---------------------------------------------------------------- square and step products
+
+// The forms this processor can run.
+std::vector<TMulForm> Forms()
+{
+    std::vector<TMulForm> forms = {TMulForm::Plain};
+    if (ProcessorHasAvx2())
+        forms.push_back(TMulForm::Avx2);
+    return forms;
+}
+
+std::string FormName(const testing::TestParamInfo<TMulForm>& info)
+{
+    return info.param == TMulForm::Avx2 ? "Avx2" : "Plain";
+}
+
+std::string Show(const TOutcome& outcome)
+{
+    return outcome.raised ? "EIntOverflow" : testing::PrintToString(outcome.value);
+}
+
+// FixSquareIn and FixStepProductsIn against the row form, product by product.
+class FixSquareTwinTest : public testing::TestWithParam<TMulForm> {
+protected:
+    void CheckSquare(const TFix150& A)
+    {
+        TOutcome got;
+        got.value = A;
+        try {
+            FixSquareIn(GetParam(), got.value);
+        } catch (const EIntOverflow&) {
+            got = {true, {}};
+        }
+        const TOutcome want = Multiply(fixtest::ReferenceFixMul, A, A);
+        raised_ += want.raised;
+        if ((got.raised != want.raised || !(got.value == want.value)) &&
+            ++failures_ <= kMaxReports)
+            ADD_FAILURE() << "square of " << testing::PrintToString(A) << ": got " << Show(got)
+                          << ", the row form gives " << Show(want);
+    }
+
+    void CheckStep(const TFix150& zx, const TFix150& zy)
+    {
+        const TFixStepProducts got = FixStepProductsIn(GetParam(), zx, zy);
+        const TOutcome sx = Multiply(fixtest::ReferenceFixMul, zx, zx);
+        const TOutcome sy = Multiply(fixtest::ReferenceFixMul, zy, zy);
+        const TOutcome cross = Multiply(fixtest::ReferenceFixMul, zy, zx);
+        raised_ += cross.raised;
+        const bool squaresRaise = sx.raised || sy.raised;
+        bool same = got.squareRaised == squaresRaise && got.crossRaised == cross.raised;
+        if (same && !squaresRaise)
+            same = got.sx == sx.value && got.sy == sy.value;
+        if (same && !cross.raised)
+            same = got.cross == cross.value;
+        if (!same && ++failures_ <= kMaxReports)
+            ADD_FAILURE() << "zx = " << testing::PrintToString(zx)
+                          << "\nzy = " << testing::PrintToString(zy) << "\ngot sx "
+                          << (got.squareRaised ? "EIntOverflow" : testing::PrintToString(got.sx))
+                          << ", sy " << testing::PrintToString(got.sy) << ", cross "
+                          << (got.crossRaised ? "EIntOverflow" : testing::PrintToString(got.cross))
+                          << "\nthe row form gives sx " << Show(sx) << ", sy " << Show(sy)
+                          << ", cross " << Show(cross);
+    }
+
+    int failures_ = 0;
+    int raised_ = 0;
+};
+
+TEST_P(FixSquareTwinTest, EdgeOperands)
+{
+    const std::vector<TFix150> values = EdgeOperands();
+    for (const TFix150& A : values)
+        CheckSquare(A);
+    EXPECT_EQ(failures_, 0);
+    EXPECT_GT(raised_, 0);
+}
+
+TEST_P(FixSquareTwinTest, RandomOperands)
+{
+    TFixRandom random(0x7A1F0004);
+    for (int k = 0; k < 200000 && failures_ < kMaxReports; ++k) {
+        switch (k % 4) {
+        case 0: CheckSquare(random.Value(-8, 7)); break;
+        // Squares around 2^30 and 2^31, and both sides of the fast range at +-2^29.
+        case 1: CheckSquare(random.Value(-65536, 65536)); break;
+        case 2: CheckSquare(random.Value(-(1 << 29) - 2, (1 << 29) + 1)); break;
+        default: CheckSquare(random.AnyValue()); break;
+        }
+    }
+    EXPECT_EQ(failures_, 0);
+}
+
+// A square whose magnitude is within a few units of 2^31 (where it starts to raise) and 2^30.
+TEST_P(FixSquareTwinTest, SquaresStraddlingTwoTo30AndTwoTo31)
+{
+    for (int power : {30, 31}) {
+        mpz_class root;
+        mpz_class target;
+        mpz_ui_pow_ui(target.get_mpz_t(), 2, power + 300);
+        mpz_sqrt(root.get_mpz_t(), target.get_mpz_t());
+        for (int delta = -20; delta <= 20; ++delta) {
+            const mpz_class n = root + delta;
+            CheckSquare(fixtest::FromMpz(n));
+            CheckSquare(fixtest::FromMpz(-n));
+        }
+    }
+    EXPECT_EQ(failures_, 0);
+    EXPECT_GT(raised_, 0);
+}
+
+TEST_P(FixSquareTwinTest, StepProductsOfEdgeOperands)
+{
+    const std::vector<TFix150> values = EdgeOperands();
+    for (const TFix150& zx : values)
+        for (const TFix150& zy : values)
+            CheckStep(zx, zy);
+    EXPECT_EQ(failures_, 0);
+    EXPECT_GT(raised_, 0);
+}
+
+TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
+{
+    TFixRandom random(0x7A1F0005);
+    for (int k = 0; k < 100000 && failures_ < kMaxReports; ++k) {
+        switch (k % 4) {
+        case 0: CheckStep(random.Value(-8, 7), random.Value(-8, 7)); break;
+        case 1: CheckStep(random.Value(-65536, 65536), random.Value(-65536, 65536)); break;
+        case 2:
+            CheckStep(random.Value(-(1 << 29) - 2, (1 << 29) + 1), random.Value(-4, 3));
+            break;
+        default: CheckStep(random.AnyValue(), random.AnyValue()); break;
+        }
+    }
+    EXPECT_EQ(failures_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, FixSquareTwinTest, testing::ValuesIn(Forms()), FormName);
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FixMulTwinTest, testing::ValuesIn(Kernels()),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fixed/fix150.h"
-#include "tests/fixed/fix_test_support.h"
+#include "tests/reference/fix_test_support.h"
 
 namespace {
 

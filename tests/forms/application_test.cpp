@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "platform/forms/application.h"
-#include "platform/forms/synthetic_input.h"
+#include "platform/forms/handler.h"
+#include "platform/forms/params.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/set_params.h"
+#include "tests/support/synthetic_input.h"
 
 namespace {
 
@@ -81,10 +84,10 @@ TEST(Dispatch, HandsEveryErrorKindToOnExceptionWithItsSender)
 {
     ErrorLog errors;
     TForm form(nullptr);
-    Application->Dispatch(&form, [] { throw ERangeError(); });
-    Application->Dispatch(&form, [] { throw EConvertError::NotFloat("abc"); });
-    Application->Dispatch(nullptr, [] { throw std::runtime_error("plain"); });
-    Application->Dispatch(&form, [] {});
+    RunHandler(&form, [] { throw ERangeError(); });
+    RunHandler(&form, [] { throw EConvertError::NotFloat("abc"); });
+    RunHandler(nullptr, [] { throw std::runtime_error("plain"); });
+    RunHandler(&form, [] {});
     EXPECT_EQ(errors.messages, (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません", "plain"}));
     EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form, nullptr}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/params.h"
 
 namespace {
 

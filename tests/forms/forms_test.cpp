@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QPushButton>
 #include <QWidget>
 
 #include <chrono>
@@ -14,9 +15,11 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/button.h"
 #include "platform/forms/form_window.h"
-#include "platform/forms/synthetic_input.h"
+#include "platform/forms/label.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/synthetic_input.h"
 
 namespace {
 
@@ -484,6 +487,20 @@ TEST_F(DialogKeys, FocusSetBeforeTheFormIsShownAgainGivesTheSameAnswers)
     Press(VK_RETURN);
     Press(VK_ESCAPE);
     EXPECT_EQ(log, (Log{"exit", "start", "exit"}));
+}
+
+// The Default button is Qt's default button too, for the styles that frame it; Qt's default
+// button must not add a press of its own to what Enter does.
+TEST_F(DialogKeys, DefaultButtonIsQtsDefaultAndEnterStillPressesOnce)
+{
+    for (const QPushButton* push : form.Window()->findChildren<QPushButton*>()) {
+        SCOPED_TRACE(push->text().toStdString());
+        EXPECT_EQ(push->isDefault(), push->text() == "start");
+    }
+    Press(VK_RETURN);
+    other->SetFocus();
+    Press(VK_RETURN);
+    EXPECT_EQ(log, (Log{"start", "other"}));
 }
 
 TEST_F(DialogKeys, TabMovesAmongTheButtonsInCreationOrder)

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/forms/application.h"
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 
 namespace storm {
 

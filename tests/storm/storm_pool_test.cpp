@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/set_params.h"
 #include "storm_harness.h"
 #include "tests/support/gui_test.h"
 #include "view/compute_pool.h"

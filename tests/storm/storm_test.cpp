@@ -18,6 +18,7 @@
 #include "platform/forms/form_window.h"
 #include "storm_harness.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/set_params.h"
 #include "view/extended_iteration.h"
 #include "view/palette.h"
 

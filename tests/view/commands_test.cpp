@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/forms/synthetic_input.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/synthetic_input.h"
 #include "window_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "coord/coordinates.h"
 #include "fixed/fix_iteration.h"
-#include "platform/forms/synthetic_input.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/synthetic_input.h"
 #include "window_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <limits>
 
-#include "platform/forms/synthetic_input.h"
 #include "platform/runtime/errors.h"
+#include "tests/support/synthetic_input.h"
 #include "window_fixture.h"
 
 namespace {

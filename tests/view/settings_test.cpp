@@ -143,10 +143,36 @@ TEST_F(SettingsTest, NegativeQuotientBeyond64BitsIsInvalid)
     w->OnPaint = [](TObject*) {};
     EXPECT_THROW(w->InitView(7, 64, 20, 20, 0, 0, 0, 0, -1e30L, 1.0L), EInvalidOp);
     EXPECT_EQ(w->PixW, 0);
-    // Also when the quotient overflows the Extended range.
-    w->XLen = -std::numeric_limits<Extended>::max();
-    w->YLen = std::numeric_limits<Extended>::denorm_min() * 400;
-    EXPECT_THROW(w->ApplySettings(7, 64), EInvalidOp);
+}
+
+// A quotient beyond the Extended range is an overflow, as for every other Extended operation,
+// whichever length overflows and whatever its sign; the steps before it stay stored.
+TEST_F(SettingsTest, QuotientBeyondTheExtendedRangeOverflows)
+{
+    constexpr Extended kHuge = std::numeric_limits<Extended>::max();
+    const Extended tiny = std::numeric_limits<Extended>::denorm_min() * 400;
+    struct Row {
+        const char* what;
+        Extended xLen, yLen;
+        int32_t pixW;  // stored before the failing row count
+    };
+    for (const Row& row : {Row{"command line 0 0 -1e4000 1e-4000", -1e4000L, 1e-4000L, 0},
+                           Row{"negative width", -kHuge, tiny, 0},
+                           Row{"negative height", tiny, -kHuge, 400}}) {
+        SCOPED_TRACE(row.what);
+        TForm2* w = NewWindow();
+        w->OnPaint = [](TObject*) {};
+        try {
+            w->InitView(7, 64, 20, 20, 0, 0, 0, 0, row.xLen, row.yLen);
+            ADD_FAILURE() << "no error";
+        } catch (const EOverflow& error) {
+            EXPECT_EQ(error.Message(), "浮動小数点数のオーバーフロー");
+        }
+        EXPECT_EQ(w->Lim, 7);
+        EXPECT_EQ(w->PixW, row.pixW);
+        EXPECT_FALSE(w->Visible());
+        EXPECT_EQ(w->Caption(), "Form2");
+    }
 }
 
 TEST_F(SettingsTest, EveryApplyClearsTheWholeCache)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 #include "view/Zephrane10.h"
 #include "view/extended_iteration.h"
 #include "view/palette.h"

@@ -1,5 +1,6 @@
-// Shared helpers of the coordinate tests: Extended values as their bit fields, and exact
-// big-integer references for both conversion directions.
+// Exact references for Extended values and the coordinate conversions, shared by the tests and
+// the fuzz targets: Extended values as their bit fields and exact values, and big-integer
+// models of both conversion directions.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,23 @@ Extended FromBits(ExtendedBits bits);
 // "BFFE 8000000000000000 (-0.5)": the fields in hex, then the value.
 void PrintTo(const ExtendedBits& bits, std::ostream* os);
 std::string Describe(Extended v);
+
+// Bitwise equality, so that +0 and -0 differ and a NaN equals itself.
+bool SameBits(Extended a, Extended b);
+
+// |v| = significand * 2^exponent for a finite v; zero has significand 0.
+struct ExactMagnitude {
+    bool negative;
+    uint64_t significand;
+    int exponent;
+};
+ExactMagnitude MagnitudeOf(Extended v);
+
+// The exact rational value of a finite v.
+mpq_class ExactValue(Extended v);
+
+// floor(|v| * 2^shift) for a finite v, exactly.
+mpz_class ScaledMagnitude(Extended v, int shift);
 
 // The message the integer conversion gives for `text`.
 std::string NotIntegerMessage(const std::string& text);

@@ -1,46 +1,16 @@
-// Components and forms. A form's window has no Qt parent: its lifetime is the form's, and
-// the form's lifetime is its owner's.
-#include "platform/forms/forms.h"
+// A form's window has no Qt parent: its lifetime is the form's, and the form's lifetime is its
+// owner's.
+#include "platform/forms/form.h"
 
 #include <QGuiApplication>
 
-#include <algorithm>
-
-#include "platform/forms/application.h"
 #include "platform/forms/form_window.h"
+#include "platform/forms/handler.h"
 #include "platform/forms/qt_bridge.h"
-
-TComponent::TComponent(TComponent* Owner) : owner_(Owner)
-{
-    if (owner_ != nullptr)
-        owner_->owned_.push_back(this);
-}
-
-TComponent::~TComponent()
-{
-    DestroyComponents();
-    if (owner_ != nullptr) {
-        auto& siblings = owner_->owned_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
-}
-
-void TComponent::DestroyComponents()
-{
-    // Unlinked before deletion, so a component's destructor never edits the list being walked.
-    while (!owned_.empty()) {
-        TComponent* component = owned_.back();
-        owned_.pop_back();
-        component->owner_ = nullptr;
-        delete component;
-    }
-}
 
 TForm::TForm(TComponent* Owner, int clientWidth, int clientHeight)
     : TComponent(Owner), window_(std::make_unique<FormWindow>(this, clientWidth, clientHeight))
 {
-    if (Application != nullptr)
-        Application->RegisterForm(this);
 }
 
 TForm::~TForm()
@@ -48,8 +18,6 @@ TForm::~TForm()
     // Controls hold widgets inside the window and owned forms may still be on screen: both go
     // before the window does.
     DestroyComponents();
-    if (Application != nullptr)
-        Application->UnregisterForm(this);
     window_.reset();
 }
 
@@ -83,6 +51,11 @@ void TForm::Show()
 
 void TForm::Hide() { window_->hide(); }
 
+void TForm::SetEndsApplication(std::function<void()> endApplication)
+{
+    endApplication_ = std::move(endApplication);
+}
+
 void TForm::Close()
 {
     // Called straight by the program as well as by the close box, so an error raised by the
@@ -92,8 +65,8 @@ void TForm::Close()
         handler(this, action);
     if (action == caNone)
         return;
-    if (Application != nullptr && Application->MainForm() == this)
-        Application->Terminate();
+    if (endApplication_)
+        endApplication_();
     else
         Hide();
 }

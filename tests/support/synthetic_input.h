@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/forms/forms.h"
+#include "platform/forms/button.h"
+#include "platform/forms/form.h"
 
 // A key press on the form's focused control (the form itself when none has the focus).
 void PostKeyDown(TForm* form, uint16_t vk, TShiftState shift = {});
@@ -18,5 +19,6 @@ void PostMouseUp(TForm* form, TMouseButton button, int x, int y, TShiftState shi
 void PostCloseBox(TForm* form);
 // A left click in the middle of the button.
 void PostClick(TButton* button);
-// Runs the function through Application->Dispatch when its turn in the queue comes.
+// Runs the function through RunHandler, with the application as sender, when its turn in the
+// queue comes.
 void PostCall(std::function<void()> call);

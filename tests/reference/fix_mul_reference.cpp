@@ -1,4 +1,4 @@
-#include "tests/fixed/fix_mul_reference.h"
+#include "tests/reference/fix_mul_reference.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "tests/coord/coord_test_support.h"
+#include "tests/reference/coord_test_support.h"
 
 #include <cassert>
 #include <cmath>
@@ -11,6 +11,8 @@ namespace coordtest {
 namespace {
 
 constexpr int kFractionBits = 135;
+constexpr int kExponentBias = 16383;
+constexpr uint16_t kExponentMask = 0x7FFF;
 
 mpz_class FromU64(uint64_t v)
 {
@@ -60,6 +62,41 @@ std::string Describe(Extended v)
     std::ostringstream os;
     PrintTo(BitsOf(v), &os);
     return os.str();
+}
+
+bool SameBits(Extended a, Extended b) { return BitsOf(a) == BitsOf(b); }
+
+ExactMagnitude MagnitudeOf(Extended v)
+{
+    ExtendedBits bits = BitsOf(v);
+    int exponent = bits.signExponent & kExponentMask;
+    // A subnormal has the weight of the smallest normal exponent and no integer bit.
+    int unbiased = (exponent == 0 ? 1 : exponent) - kExponentBias;
+    return {(bits.signExponent & 0x8000) != 0, bits.significand, unbiased - 63};
+}
+
+mpq_class ExactValue(Extended v)
+{
+    ExactMagnitude m = MagnitudeOf(v);
+    mpz_class significand(static_cast<unsigned long>(m.significand));
+    mpq_class value(significand);
+    if (m.exponent >= 0)
+        mpq_mul_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<unsigned long>(m.exponent));
+    else
+        mpq_div_2exp(value.get_mpq_t(), value.get_mpq_t(), static_cast<unsigned long>(-m.exponent));
+    return m.negative ? mpq_class(-value) : value;
+}
+
+mpz_class ScaledMagnitude(Extended v, int shift)
+{
+    ExactMagnitude m = MagnitudeOf(v);
+    mpz_class r(static_cast<unsigned long>(m.significand));
+    long total = static_cast<long>(m.exponent) + shift;
+    if (total >= 0)
+        r <<= static_cast<unsigned long>(total);
+    else
+        r >>= static_cast<unsigned long>(-total);
+    return r;
 }
 
 std::string NotIntegerMessage(const std::string& text)

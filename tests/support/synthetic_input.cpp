@@ -1,4 +1,4 @@
-#include "platform/forms/synthetic_input.h"
+#include "tests/support/synthetic_input.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -8,8 +8,9 @@
 #include <QWidget>
 
 #include "platform/forms/application.h"
-#include "platform/forms/control_widgets.h"
+#include "platform/forms/button_push.h"
 #include "platform/forms/form_window.h"
+#include "platform/forms/handler.h"
 #include "platform/forms/key_codes.h"
 
 namespace {
@@ -110,12 +111,6 @@ void PostClick(TButton* button)
 void PostCall(std::function<void()> call)
 {
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [call = std::move(call)] {
-            if (Application != nullptr)
-                Application->Dispatch(Application, call);
-            else
-                call();
-        },
+        QCoreApplication::instance(), [call = std::move(call)] { RunHandler(Application, call); },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,5 @@
-// Shared helpers of the TFix150 suites: printing, exact conversion to and from GMP integers,
-// and random operands with the limb patterns that exercise carries and borrows.
+// Shared helpers of the TFix150 tests and fuzz target: printing, exact conversion to and from
+// GMP integers, and random operands with the limb patterns that exercise carries and borrows.
 #pragma once
 
 #include <gmpxx.h>

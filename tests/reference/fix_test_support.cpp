@@ -1,4 +1,4 @@
-#include "tests/fixed/fix_test_support.h"
+#include "tests/reference/fix_test_support.h"
 
 #include <cmath>
 #include <cstdio>

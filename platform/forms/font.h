@@ -1,0 +1,16 @@
+// The font of a form or control, as the program names it.
+#pragma once
+
+#include <string>
+
+#include "platform/forms/colors.h"
+
+enum TFontCharset { DEFAULT_CHARSET = 1, SHIFTJIS_CHARSET = 128 };
+
+struct TFont {
+    std::string Name = "ＭＳ ゴシック";  // falls back to a Japanese fixed-pitch Gothic face
+    TFontCharset Charset = SHIFTJIS_CHARSET;
+    int Height = 13;  // character height in pixels
+    bool Bold = false;
+    TColor Color = clWindowText;
+};

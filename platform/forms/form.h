@@ -1,0 +1,60 @@
+// A form: a top-level window of the program with its canvas, its font and its handlers.
+// Qt stays behind this class; nothing here includes it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/forms/canvas.h"
+#include "platform/forms/colors.h"
+#include "platform/forms/component.h"
+#include "platform/forms/events.h"
+#include "platform/forms/font.h"
+
+class FormWindow;  // the Qt window behind a form
+
+// A top-level window with a fixed dialog border and a fixed client area. Created hidden.
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent* Owner, int clientWidth = 400, int clientHeight = 400);
+    ~TForm() override;
+
+    int Left() const;
+    void SetLeft(int left);  // outer top-left corner on the screen
+    int Top() const;
+    void SetTop(int top);
+    int ClientWidth() const;
+    int ClientHeight() const;
+    std::string Caption() const;
+    void SetCaption(const std::string& caption);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);  // also the background of the canvas until drawn on
+    TFont Font;
+
+    bool Visible() const;
+    void Show();     // make visible and bring to the front
+    void Hide();
+    void Close();    // run OnClose; caHide hides, caFree on the main form ends the application
+    void Repaint();  // run OnPaint now, then show the canvas
+    TCanvas* Canvas() { return &canvas_; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnPaint;
+    TCloseEvent OnClose;
+    TKeyEvent OnKeyDown;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+
+    FormWindow* Window() const { return window_.get(); }  // for the platform and its tests
+    // Set by the application on its main form: closing that form then ends the application
+    // instead of hiding the form.
+    void SetEndsApplication(std::function<void()> endApplication);
+
+private:
+    TCanvas canvas_;
+    TColor color_ = clBtnFace;
+    std::unique_ptr<FormWindow> window_;
+    std::function<void()> endApplication_;
+};

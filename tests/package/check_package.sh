@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Checks the Debian package CPack made: unpacks it into a scratch root with dpkg -x, checks that
+# the desktop entry, icons and AppStream metadata are in their places and name each other,
+# validates the entry and the metadata, checks the dependencies, and starts the installed
+# program under Xvfb until its main form shows, then ends it with Esc.
+#   check_package.sh <zephrane_*.deb>
+set -uo pipefail
+
+deb="$1"
+id=io.github.zephrane.Zephrane
+work="$(mktemp -d)"
+root="$work/root"
+xvfb_pid=""
+app_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to $2 seconds (default 20) for the command $1 to succeed.
+wait_for() {
+  local deadline=$((SECONDS + ${2:-20}))
+  until eval "$1"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x $deb"; exit 1; }
+share="$root/usr/share"
+desktop="$share/applications/$id.desktop"
+metainfo="$share/metainfo/$id.metainfo.xml"
+program="$root/usr/bin/Zephrane"
+
+# Every file in its place, the icons at the size their folder names.
+for file in "$program" "$desktop" "$metainfo" "$share/icons/hicolor/scalable/apps/$id.svg"; do
+  [ -f "$file" ] && pass "${file#"$root"}" || fail "missing ${file#"$root"}"
+done
+for size in 48 128 256; do
+  icon="$share/icons/hicolor/${size}x${size}/apps/$id.png"
+  got="$(identify -format '%m %wx%h' "$icon" 2>/dev/null)"
+  [ "$got" = "PNG ${size}x${size}" ] && pass "${icon#"$root"}" || fail "${icon#"$root"} is '$got'"
+done
+
+# The entry starts the installed program with no arguments and shows the installed icon; the
+# metadata launches that entry.
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Exec)" = Zephrane ] && pass "Exec=Zephrane" || fail "Exec is '$(key Exec)'"
+[ "$(key Icon)" = "$id" ] && pass "Icon=$id" || fail "Icon is '$(key Icon)'"
+[ "$(key Name)" = Zephrane ] && [ "$(key 'Name\[ja\]')" = "ゼフレーン" ] &&
+  pass "Name and Name[ja]" || fail "names are '$(key Name)' and '$(key 'Name\[ja\]')'"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
+  pass "metadata launches $id.desktop" || fail "metadata does not launch $id.desktop"
+desktop-file-validate "$desktop" && pass "desktop-file-validate" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 &&
+  pass "appstreamcli validate" || { fail "appstreamcli validate"; cat "$work/appstream.log"; }
+
+# The libraries the program links (found by dpkg-shlibdeps) and what it loads at run time.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+               fonts-ipafont-gothic; do
+  [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] && pass "depends on $package" ||
+    fail "Depends lacks $package: $depends"
+done
+
+# The installed program, with the system's Qt, under a bare X server.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
+  2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for '[ -s "$work/display" ]' 10 || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+if wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]'; then
+  pass "the installed program shows its main form"
+  xdotool windowfocus --sync "$main_window" 2>/dev/null
+  xdotool key --clearmodifiers Escape
+  if wait_for '! kill -0 $app_pid 2>/dev/null' 20; then
+    wait "$app_pid"; code=$?
+    app_pid=""
+    [ "$code" -eq 0 ] && pass "Esc ends it with code 0" || fail "exit code $code"
+  else
+    fail "the program did not end on Esc"
+  fi
+else
+  fail "the main form did not appear"
+  cat "$work/app.log"
+fi
+
+[ "$failures" -eq 0 ] && echo "package: all checks passed" || echo "package: $failures failed"
+exit $((failures > 0))
