@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything and runs every test:
 # the unit and end-to-end tests, then the Debian package (installed into a scratch root, checked
-# and started), then the unit tests again under ASan and UBSan, then the
-# fuzz targets for 15 s each.
+# and started), then the unit tests again under ASan and UBSan, then the compute pool's tests and
+# the event storm under TSan, then the fuzz targets for 15 s each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -32,6 +32,19 @@ ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 LSAN_OPTIONS="$lsan_options" \
   ctest --test-dir "$root/build/sanitize" --output-on-failure -j"$jobs" -E EndToEnd
+
+echo "== ThreadSanitizer build of the compute pool's tests and the event storm"
+# The storm runs with three computing threads, so the workers race the passes on any machine.
+# Any report fails the step; nothing is suppressed.
+cmake -S "$root" -B "$root/build/tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZEPHRANE_TSAN=ON -DZEPHRANE_BENCH=OFF >/dev/null
+cmake --build "$root/build/tsan" -j"$jobs" \
+  --target view_pool_core_tests view_pool_tests storm_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+QT_QPA_PLATFORM=offscreen "$root/build/tsan/tests/view/view_pool_core_tests"
+QT_QPA_PLATFORM=offscreen "$root/build/tsan/tests/view/view_pool_tests"
+ZEPHRANE_THREADS=3 QT_QPA_PLATFORM=offscreen "$root/build/tsan/tests/storm/storm_tests"
+unset TSAN_OPTIONS
 
 echo "== Fuzzing"
 "$root/scripts/fuzz.sh" 15

@@ -6,6 +6,7 @@
 
 #include "platform/forms/form.h"
 #include "platform/runtime/extended.h"
+#include "view/pixel_job.h"
 
 class TForm2 : public TForm {
 public:
@@ -62,6 +63,9 @@ private:
     bool YieldAndCheckClosing();
     bool PaintColumn(int32_t x);
     int32_t ComputePixel(int32_t x, int32_t y, bool& stopped);
+    TPixelInputs PixelInputs(bool fixed) const;
     void DrawBand();
     void Zoom(int X, int Y);
+
+    TPixelJob Ahead;  // counts the compute pool works out ahead of this window's passes
 };

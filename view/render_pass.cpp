@@ -5,6 +5,7 @@
 #include "platform/runtime/checked.h"
 #include "view/extended_iteration.h"
 #include "view/palette.h"
+#include "view/pixel_inputs.h"
 
 // One pass over the whole picture. Passes nest inside each other's yields, so a pass keeps
 // only its position and the counts it took; everything else is read again where it is used.
@@ -16,8 +17,12 @@ void TForm2::FormPaint(TObject* /*Sender*/)
         return;
     const int32_t lastColumn = PixW;
     for (int32_t x = 0;; ++x) {
-        if (YieldAndCheckClosing() || !PaintColumn(x) || x == lastColumn)
+        if (YieldAndCheckClosing() || !PaintColumn(x))
             return;
+        if (x == lastColumn) {
+            Ahead.Drop();  // the picture is whole: nothing is left for the workers to do
+            return;
+        }
     }
 }
 
@@ -57,18 +62,29 @@ bool TForm2::YieldAndCheckClosing()
 
 // The escape count of pixel (x, y) with the precision current at this pixel. The 150-bit
 // path yields first, and decides its path before the yield: whatever runs in the yield,
-// this one pixel is then computed with the 150-bit iteration.
+// this one pixel is then computed with the 150-bit iteration. A count the compute pool has
+// ready for exactly the inputs read here is taken instead of computing it.
 int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
 {
     if (Prec > 64) {
         stopped = YieldAndCheckClosing();
         if (stopped)
             return 0;
-        return IterateFixed(XPosHi, Add(Mul(x, Step), XPosLo), YPosHi, Add(Mul(y, Step), YPosLo));
+        return Ahead.Count(PixelInputs(true), x, y, [&] {
+            return IterateFixed(XPosHi, PixelLowPart(x, Step, XPosLo), YPosHi,
+                                PixelLowPart(y, Step, YPosLo));
+        });
     }
-    Extended X = Add(Mul(x, Step), Add(XPosHi, XPosLo));
-    Extended Y = Add(Mul(y, Step), Add(YPosHi, YPosLo));
-    return IterateExtended(X, Y);
+    return Ahead.Count(PixelInputs(false), x, y, [&] {
+        Extended X = PixelCoordinate(x, Step, XPosHi, XPosLo);
+        Extended Y = PixelCoordinate(y, Step, YPosHi, YPosLo);
+        return IterateExtended(X, Y);
+    });
+}
+
+TPixelInputs TForm2::PixelInputs(bool fixed) const
+{
+    return {fixed, Lim, Prec, PixW, PixH, XPosHi, XPosLo, YPosHi, YPosLo, Step};
 }
 
 int32_t TForm2::IterateExtended(Extended X, Extended Y)

@@ -23,6 +23,7 @@ void TForm2::InitView(int32_t Lim, int32_t Prec, int32_t Left, int32_t Top, Exte
 // Each step may raise; whatever the steps before stored stays stored.
 void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
 {
+    Ahead.Drop();
     this->Lim = Lim < 1 ? 1 : Lim > MaxLim ? MaxLim : Lim;
     this->Prec = Prec < MinPrec ? MinPrec : Prec > MaxPrec ? MaxPrec : Prec;
 
@@ -39,6 +40,7 @@ void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
     for (auto& column : Cache)
         for (int32_t& entry : column)
             entry = -1;
+    Ahead.Start(PixelInputs(this->Prec > 64));
 
     int32_t places = CeilToInt32(-Log10(Step));
     std::string xText = PairToDecimal(places, XPosHi, XPosLo);
@@ -61,4 +63,5 @@ void TForm2::CloseChain()
 void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
     Closing = true;  // every pass of this window stops at its next check
+    Ahead.Drop();
 }

@@ -1,0 +1,71 @@
+// What a worker records for one pixel: the count when it is the count for the window's limit,
+// and nothing when it met an error or stopped at its iteration budget without an escape.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixed/escape_count.h"
+#include "view/compute_pool.h"
+
+namespace {
+
+struct WorkerCase {
+    const char* name;
+    bool fixed;
+    Extended x;  // the one pixel's point: PixW = PixH = 0
+    int32_t lim;
+    uint32_t slot;  // what the worker leaves in the pixel's slot
+};
+
+constexpr uint32_t Count(int32_t n) { return static_cast<uint32_t>(n) + TPixelRequest::kCount; }
+
+const WorkerCase kCases[] = {
+    {"EscapeWithinBudget64", false, -2, 1000, Count(2)},
+    {"EscapeBeyondALimitOverBudget64", false, -2, TPixelRequest::kExtendedBudget + 1, Count(2)},
+    {"StaysWithinTheLimit64", false, 0, 1000, Count(NotEscaped)},
+    {"BudgetEndsWithoutEscape64", false, 0, TPixelRequest::kExtendedBudget + 1,
+     TPixelRequest::kNone},
+    {"Overflow64", false, 1e2467L, 10, TPixelRequest::kNone},
+    {"EscapeWithinBudget150", true, 3, 1000, Count(1)},
+    {"EscapeBeyondALimitOverBudget150", true, 3, TPixelRequest::kFixedBudget + 1, Count(1)},
+    {"StaysWithinTheLimit150", true, 0.25L, 1000, Count(NotEscaped)},
+    {"BudgetEndsWithoutEscape150", true, 0.25L, TPixelRequest::kFixedBudget + 1,
+     TPixelRequest::kNone},
+    {"ConversionError150", true, 2147483648.0L, 10, TPixelRequest::kNone},
+};
+
+TEST(PixelRequestTest, WorkerRecordsOnlyFinalCounts)
+{
+    for (const WorkerCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TPixelInputs inputs;
+        inputs.Fixed = c.fixed;
+        inputs.Lim = c.lim;
+        inputs.Prec = c.fixed ? 150 : 64;
+        inputs.XPosHi = c.x;
+        inputs.Step = 1;
+        TPixelRequest request(inputs);
+        ASSERT_EQ(request.Pixels, 1);
+        EXPECT_EQ(request.WorkersFinish(), c.lim <= request.Budget);
+        EXPECT_TRUE(request.ComputeNext());
+        EXPECT_EQ(request.Slot(0).load(), c.slot);
+        EXPECT_FALSE(request.ComputeNext()) << "one pixel only";
+    }
+}
+
+TEST(PixelRequestTest, ThePassOrderColumnByColumn)
+{
+    TPixelInputs inputs;
+    inputs.Lim = 10;
+    inputs.Prec = 64;
+    inputs.PixW = 500;  // a subnormal step's picture: the pass stops at column 401
+    inputs.PixH = 2;
+    inputs.Step = 1;
+    TPixelRequest request(inputs);
+    EXPECT_EQ(request.Columns, 401);
+    EXPECT_EQ(request.Rows, 3);
+    EXPECT_EQ(request.Index(1, 0), 3);
+    EXPECT_EQ(request.Index(400, 2), request.Pixels - 1);
+}
+
+}  // namespace

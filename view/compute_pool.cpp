@@ -1,0 +1,195 @@
+#include "view/compute_pool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "fixed/escape_count.h"
+
+namespace {
+
+constexpr int32_t kMaxSide = 401;  // the cache's columns and rows
+constexpr int kMaxThreads = 256;
+
+}  // namespace
+
+TPixelRequest::TPixelRequest(const TPixelInputs& inputs)
+    : Inputs(inputs), Columns(std::min(inputs.PixW, kMaxSide - 1) + 1),
+      Rows(std::min(inputs.PixH, kMaxSide - 1) + 1), Pixels(Columns * Rows),
+      Budget(std::min(inputs.Lim, inputs.Fixed ? kFixedBudget : kExtendedBudget)),
+      slots_(new std::atomic<uint32_t>[static_cast<size_t>(Pixels)]())
+{
+}
+
+bool TPixelRequest::ComputeNext()
+{
+    const int64_t index = cursor_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= Pixels)
+        return false;
+    Compute(static_cast<int32_t>(index));
+    return true;
+}
+
+void TPixelRequest::MoveCursorAfter(int32_t index, bool& wasIdle)
+{
+    const int64_t before = cursor_.exchange(index + 1, std::memory_order_relaxed);
+    wasIdle = before >= Pixels;
+}
+
+// Whatever happens, the slot leaves kBusy: the pass may be waiting for it. Errors are caught
+// here, and only here, because a worker must not raise them: the pass computes such a pixel
+// itself and raises the error in its order.
+void TPixelRequest::Compute(int32_t index)
+{
+    std::atomic<uint32_t>& slot = slots_[index];
+    uint32_t expected = kEmpty;
+    if (!slot.compare_exchange_strong(expected, kBusy, std::memory_order_acquire))
+        return;
+    uint32_t result = kNone;
+    try {
+        const int32_t n = PixelCount(Inputs, index / Rows, index % Rows, Budget);
+        // An escape within the budget is the escape for any larger limit too.
+        if (n != NotEscaped || WorkersFinish())
+            result = static_cast<uint32_t>(n) + kCount;
+    } catch (...) {
+        result = kNone;
+    }
+    slot.store(result, std::memory_order_release);
+    slot.notify_all();
+}
+
+TComputePool::TComputePool(int workers)
+{
+    threads_.reserve(static_cast<size_t>(workers));
+    for (int i = 0; i < workers; ++i)
+        threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+}
+
+TComputePool::~TComputePool()
+{
+    for (std::jthread& thread : threads_)
+        thread.request_stop();
+    Wake();
+    threads_.clear();  // joins: each worker ends its current pixel first
+}
+
+void TComputePool::Focus(const std::shared_ptr<TPixelRequest>& request)
+{
+    if (focused_ == request.get())
+        return;
+    focused_ = request.get();
+    StoreFocus(request);
+    Wake();
+}
+
+void TComputePool::Forget(const TPixelRequest* request)
+{
+    if (focused_ != request || request == nullptr)
+        return;
+    focused_ = nullptr;
+    StoreFocus(nullptr);
+    Wake();
+}
+
+std::shared_ptr<TPixelRequest> TComputePool::LoadFocus()
+{
+    while (focusLock_.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    std::shared_ptr<TPixelRequest> request = focus_;
+    focusLock_.clear(std::memory_order_release);
+    return request;
+}
+
+// The request replaced is released outside the lock: its last owner frees it.
+void TComputePool::StoreFocus(std::shared_ptr<TPixelRequest> request)
+{
+    while (focusLock_.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    focus_.swap(request);
+    focusLock_.clear(std::memory_order_release);
+}
+
+void TComputePool::Wake()
+{
+    epoch_.fetch_add(1, std::memory_order_release);
+    epoch_.notify_all();
+}
+
+// The epoch is read before the focus: a change after that read ends the wait at once.
+void TComputePool::Run(std::stop_token stop)
+{
+    uint32_t epoch = epoch_.load(std::memory_order_acquire);
+    std::shared_ptr<TPixelRequest> request = LoadFocus();
+    while (!stop.stop_requested()) {
+        if (request != nullptr && request->ComputeNext()) {
+            const uint32_t now = epoch_.load(std::memory_order_acquire);
+            if (now != epoch) {
+                epoch = now;
+                request = LoadFocus();
+            }
+            continue;
+        }
+        epoch_.wait(epoch, std::memory_order_acquire);
+        epoch = epoch_.load(std::memory_order_acquire);
+        request = LoadFocus();
+    }
+}
+
+int ComputeThreadsFromText(const char* text, int cores)
+{
+    const int fallback = std::max(cores, 1);
+    if (text == nullptr || *text == '\0' || std::strlen(text) > 3)
+        return fallback;
+    int value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return fallback;
+        value = value * 10 + (*c - '0');
+    }
+    return value >= 1 && value <= kMaxThreads ? value : fallback;
+}
+
+namespace {
+
+// Destroyed at the end of the program, which joins the workers.
+struct TPoolHolder {
+    bool made = false;
+    int threads = 1;
+    std::unique_ptr<TComputePool> pool;
+};
+
+TPoolHolder& Holder()
+{
+    static TPoolHolder holder;
+    if (!holder.made) {
+        holder.made = true;
+        holder.threads = ComputeThreadsFromText(
+            std::getenv("ZEPHRANE_THREADS"), static_cast<int>(std::thread::hardware_concurrency()));
+        if (holder.threads > 1)
+            holder.pool = std::make_unique<TComputePool>(holder.threads - 1);
+    }
+    return holder;
+}
+
+}  // namespace
+
+namespace {
+int64_t countsTaken = 0;  // user-interface thread only
+}  // namespace
+
+int64_t CountsTakenFromPool() { return countsTaken; }
+
+void NoteCountTakenFromPool() { ++countsTaken; }
+
+TComputePool* ComputePool() { return Holder().pool.get(); }
+
+int ComputeThreads() { return Holder().threads; }
+
+void SetComputeThreads(int threads)
+{
+    TPoolHolder& holder = Holder();
+    holder.pool.reset();
+    holder.threads = std::max(threads, 1);
+    if (holder.threads > 1)
+        holder.pool = std::make_unique<TComputePool>(holder.threads - 1);
+}

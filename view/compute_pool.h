@@ -1,0 +1,104 @@
+// Threads that work out escape counts ahead of the render pass. The pass stays on the
+// user-interface thread and decides everything the user sees; the workers only fill slots
+// of a request that the pass may take a count from when the inputs match bit for bit.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+#include "view/pixel_inputs.h"
+
+// One picture's counts for one set of inputs, in the pass's order (column by column, row by
+// row). Holds no window: a window that goes away only stops handing it out.
+class TPixelRequest {
+public:
+    // Slot states; a count n is stored as n + kCount.
+    static constexpr uint32_t kEmpty = 0;  // nobody has started it
+    static constexpr uint32_t kBusy = 1;   // a thread is computing it
+    static constexpr uint32_t kNone = 2;   // a worker met an error or gave up: nothing recorded
+    static constexpr uint32_t kCount = 3;
+
+    // The iterations a worker spends on one pixel at most, so that it stops within a fraction
+    // of a second; a pixel that needs more is left to the pass.
+    static constexpr int32_t kExtendedBudget = 1 << 24;
+    static constexpr int32_t kFixedBudget = 1 << 20;
+
+    explicit TPixelRequest(const TPixelInputs& inputs);  // PixW and PixH >= 0
+
+    const TPixelInputs Inputs;
+    const int32_t Columns;  // columns and rows the pass can reach: at most 401 each
+    const int32_t Rows;
+    const int32_t Pixels;
+    const int32_t Budget;  // the iteration limit a worker uses: min(Lim, the path's budget)
+
+    // True when a worker's count is the count for Inputs.Lim, so waiting for one is worth it.
+    bool WorkersFinish() const { return Budget == Inputs.Lim; }
+
+    int32_t Index(int32_t x, int32_t y) const { return x * Rows + y; }
+    std::atomic<uint32_t>& Slot(int32_t index) { return slots_[index]; }
+
+    // Takes the next pixel no thread has started and records its count (or kNone); false
+    // when none is left.
+    bool ComputeNext();
+    // Workers start after index from now on (the pass is there).
+    void MoveCursorAfter(int32_t index, bool& wasIdle);
+
+private:
+    void Compute(int32_t index);
+
+    std::unique_ptr<std::atomic<uint32_t>[]> slots_;
+    std::atomic<int64_t> cursor_{0};
+};
+
+// Owns the worker threads and joins them in its destructor. Used from the user-interface
+// thread only; the workers see nothing but the request in focus.
+class TComputePool {
+public:
+    explicit TComputePool(int workers);
+    ~TComputePool();
+    TComputePool(const TComputePool&) = delete;
+    TComputePool& operator=(const TComputePool&) = delete;
+
+    int Workers() const { return static_cast<int>(threads_.size()); }
+
+    // The workers turn to this request after their current pixel.
+    void Focus(const std::shared_ptr<TPixelRequest>& request);
+    // When request is in focus, the workers stop on it after their current pixel.
+    void Forget(const TPixelRequest* request);
+    // Idle workers look at the request in focus again.
+    void Wake();
+
+private:
+    void Run(std::stop_token stop);
+
+    std::shared_ptr<TPixelRequest> LoadFocus();
+    void StoreFocus(std::shared_ptr<TPixelRequest> request);
+
+    // focus_ is copied or replaced only under focusLock_, held for nothing longer than that.
+    std::atomic_flag focusLock_;
+    std::shared_ptr<TPixelRequest> focus_;
+    std::atomic<uint32_t> epoch_{0};          // bumped at every change the workers must see
+    const TPixelRequest* focused_ = nullptr;  // the user-interface thread's copy of focus_
+    std::vector<std::jthread> threads_;       // last: started after the rest, joined first
+};
+
+// The computing threads ZEPHRANE_THREADS asks for, the user-interface thread included:
+// a whole number from 1 to 256, anything else (or none) gives cores.
+int ComputeThreadsFromText(const char* text, int cores);
+
+// The pool of the process, created on first use from ZEPHRANE_THREADS; null when the
+// user-interface thread computes alone.
+TComputePool* ComputePool();
+// Computing threads in use, the user-interface thread included.
+int ComputeThreads();
+// Counts the render passes of this process took from the pool rather than computing them.
+int64_t CountsTakenFromPool();
+void NoteCountTakenFromPool();
+
+// Replaces the pool (tests and benchmarks): threads computing threads in all, 1 for none.
+// Call from the user-interface thread; requests already handed out stay valid.
+void SetComputeThreads(int threads);

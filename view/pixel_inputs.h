@@ -1,0 +1,41 @@
+// What a pixel's escape count depends on, and the one computation of it that the render pass
+// and the compute pool share, so that both form the same Extended values in the same order.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/runtime/extended.h"
+
+// The 64-bit path's coordinate of pixel i: i*Step + (Hi + Lo), each operation rounded.
+inline Extended PixelCoordinate(int32_t i, Extended step, Extended hi, Extended lo)
+{
+    return Add(Mul(i, step), Add(hi, lo));
+}
+
+// The 150-bit path's low part of pixel i: i*Step + Lo; the high part is passed unchanged.
+inline Extended PixelLowPart(int32_t i, Extended step, Extended lo)
+{
+    return Add(Mul(i, step), lo);
+}
+
+// The window's fields as the pass reads them at a pixel, and the path it chose there (the
+// 150-bit path is chosen before its yield, so it may meet Prec 64 afterwards).
+struct TPixelInputs {
+    bool Fixed = false;
+    int32_t Lim = 0;
+    int32_t Prec = 0;
+    int32_t PixW = 0;
+    int32_t PixH = 0;
+    Extended XPosHi = 0;
+    Extended XPosLo = 0;
+    Extended YPosHi = 0;
+    Extended YPosLo = 0;
+    Extended Step = 0;
+};
+
+// Bit for bit: -0 and +0 differ, and a NaN equals itself.
+bool SameInputs(const TPixelInputs& a, const TPixelInputs& b);
+
+// The escape count of pixel (x, y) as the pass computes it, with lim in place of in.Lim.
+// Raises what the iteration raises.
+int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
