@@ -68,8 +68,8 @@ TForm1::TForm1(TComponent* Owner) : TForm(Owner, 400, 400)
     Label12 = MakeLabel(this, 16, 264, 333, 13, note,
                         "[注] これらの操作は、描画処理中であっても行えます。");
     Label13 = MakeLabel(this, -8, 296, 205, 16, heading, "【コマンドラインの書式】");
-    Label14 = MakeLabel(this, 8, 320, 364, 13, text,
-                        " Zephrane  [ XPos  [ YPos  [ XLen  [ YLen ]]]]");
+    Label14 =
+        MakeLabel(this, 8, 320, 364, 13, text, " Zephrane  [ XPos  [ YPos  [ XLen  [ YLen ]]]]");
 
     Button1 = MakeButton(this, 44, 348, "開始");
     Button1->Default = true;

@@ -46,10 +46,7 @@ void TForm1::Button1Click(TObject* /*Sender*/)
                     CheckedAdd(Top(), kWindowOffset), XPosHi, XPosLo, YPosHi, YPosLo, XLen, YLen);
 }
 
-void TForm1::Button2Click(TObject* /*Sender*/)
-{
-    Close();
-}
+void TForm1::Button2Click(TObject* /*Sender*/) { Close(); }
 
 // Closes the chain of the last Start window; the application then ends.
 void TForm1::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)

@@ -135,8 +135,8 @@ inline int32_t CarryOut(int32_t s)
 // the start of iteration n+1, where FixMul(zy, zx) would have raised it, so an iteration that
 // escapes or ends the loop never raises for it. Every result and error is the row form's.
 template <class Products, TOrbitCheck Check>
-[[gnu::always_inline]] inline int32_t IterateLoop(const TFix150& cx, const TFix150& cy,
-                                                  int32_t Lim, int32_t* repeatFoundAt)
+[[gnu::always_inline]] inline int32_t IterateLoop(const TFix150& cx, const TFix150& cy, int32_t Lim,
+                                                  int32_t* repeatFoundAt)
 {
     if (repeatFoundAt != nullptr)
         *repeatFoundAt = 0;
@@ -197,7 +197,7 @@ int32_t IteratePlain(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t*
 
 template <TOrbitCheck Check>
 [[gnu::target("avx2"), gnu::flatten]] int32_t IterateAvx2(const TFix150& cx, const TFix150& cy,
-                                                           int32_t Lim, int32_t* repeatFoundAt)
+                                                          int32_t Lim, int32_t* repeatFoundAt)
 {
     return IterateLoop<Avx2Products, Check>(cx, cy, Lim, repeatFoundAt);
 }

@@ -70,7 +70,7 @@ Extended SignedRounded(const mpz_class& m, int exponent, bool zeroNegative)
 
 struct Outcome {
     bool fails = false;
-    std::string piece;        // what the error message names
+    std::string piece;          // what the error message names
     bool partsWritten = false;  // a failing integer part leaves the fraction's parts behind
     Extended hi = 0;
     Extended lo = 0;
@@ -160,15 +160,14 @@ void Check(const std::string& text)
         if (e.Message() != NotIntegerMessage(expected.piece))
             Fail("DecimalToPair(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
                  "; expected " + QuoteMessage(NotIntegerMessage(expected.piece)));
-        if (expected.partsWritten &&
-            (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo)))
+        if (expected.partsWritten && (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo)))
             Fail("DecimalToPair(" + Quote(text) + ") failed on its integer part leaving Hi " +
                  Show(hi) + ", Lo " + Show(lo) + "; expected the fraction's parts Hi " +
                  Show(expected.hi) + ", Lo " + Show(expected.lo));
         return;
     } catch (const Exception& e) {
-        Fail("DecimalToPair(" + Quote(text) + ") raised an error other than EConvertError: " +
-             QuoteMessage(e.Message()));
+        Fail("DecimalToPair(" + Quote(text) +
+             ") raised an error other than EConvertError: " + QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("DecimalToPair(" + Quote(text) + ") accepted the text, giving Hi " + Show(hi) +

@@ -194,12 +194,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected = ModelFromExtended(x);
         call += Show(x);
         break;
-    case Op::Add: expected = ModelAdd(a, b); call += Show(a) + ", " + Show(b); break;
-    case Op::Sub: expected = ModelSub(a, b); call += Show(a) + ", " + Show(b); break;
-    case Op::Neg: expected = ModelNeg(a); call += Show(a); break;
-    case Op::Double: expected = ModelDouble(a); call += Show(a); break;
-    case Op::Mul: expected = ModelMul(a, b); call += Show(a) + ", " + Show(b); break;
-    case Op::Square: expected = ModelMul(a, a); call += Show(a); break;
+    case Op::Add:
+        expected = ModelAdd(a, b);
+        call += Show(a) + ", " + Show(b);
+        break;
+    case Op::Sub:
+        expected = ModelSub(a, b);
+        call += Show(a) + ", " + Show(b);
+        break;
+    case Op::Neg:
+        expected = ModelNeg(a);
+        call += Show(a);
+        break;
+    case Op::Double:
+        expected = ModelDouble(a);
+        call += Show(a);
+        break;
+    case Op::Mul:
+        expected = ModelMul(a, b);
+        call += Show(a) + ", " + Show(b);
+        break;
+    case Op::Square:
+        expected = ModelMul(a, a);
+        call += Show(a);
+        break;
     case Op::Count: break;
     }
     call += ")";
@@ -210,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (form == TMulForm::Avx2 && (!multiplies || !ProcessorHasAvx2()))
             break;
         const std::string where = !multiplies ? ""
-                                  : form == TMulForm::Avx2 ? " (AVX2 form)"
-                                                           : " (plain form)";
+            : form == TMulForm::Avx2          ? " (AVX2 form)"
+                                              : " (plain form)";
         TFix150 result = a;
         Error got = Error::None;
         try {
@@ -236,7 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (got != expected.error)
             Fail(call + where + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +
                  "; expected " +
-                 (expected.error == Error::None ? Show(expected.result) : ErrorName(expected.error)));
+                 (expected.error == Error::None ? Show(expected.result)
+                                                : ErrorName(expected.error)));
         if (got == Error::None && !(result == expected.result))
             Fail(call + where + " gave " + Show(result) + "; expected " + Show(expected.result));
     }

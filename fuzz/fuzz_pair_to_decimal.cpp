@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             expectedKind = Kind::RangeError;
     }
 
-    const std::string call = "PairToDecimal(" + std::to_string(places) + ", " + Show(hi) + ", " +
-                             Show(lo) + ")";
+    const std::string call =
+        "PairToDecimal(" + std::to_string(places) + ", " + Show(hi) + ", " + Show(lo) + ")";
     const std::string expectation =
         expectedKind == Kind::Text ? Quote(expectedText) : KindName(expectedKind);
     Kind gotKind = Kind::Text;

@@ -44,8 +44,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Decimal {
     bool negative = false;
-    std::string digits;        // the integer digits, then the fraction digits
-    int64_t power = 0;         // value = digits * 10^power
+    std::string digits;  // the integer digits, then the fraction digits
+    int64_t power = 0;   // value = digits * 10^power
 };
 
 // Leading spaces, an optional sign, digits with an optional "." and fraction (one digit at
@@ -175,8 +175,8 @@ void Check(const std::string& text)
                  "; expected " + QuoteMessage(NotFloatMessage(text)));
         return;
     } catch (const Exception& e) {
-        Fail("StrToFloat(" + Quote(text) + ") raised an error other than EConvertError: " +
-             QuoteMessage(e.Message()));
+        Fail("StrToFloat(" + Quote(text) +
+             ") raised an error other than EConvertError: " + QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected EConvertError");

@@ -19,8 +19,7 @@ public:
 
     // Settings and lifetime.
     void InitView(int32_t Lim, int32_t Prec, int32_t Left, int32_t Top, Extended XPosHi,
-                  Extended XPosLo, Extended YPosHi, Extended YPosLo, Extended XLen,
-                  Extended YLen);
+                  Extended XPosLo, Extended YPosHi, Extended YPosLo, Extended XLen, Extended YLen);
     void ApplySettings(int32_t Lim, int32_t Prec);
     void CloseChain();
     void FormClose(TObject* Sender, TCloseAction& Action);

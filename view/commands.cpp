@@ -29,23 +29,12 @@ void TForm2::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState /*Shift
     case VK_UP:
         ApplySettings(Lim > MaxLim / kLimitFactor ? MaxLim : CheckedMul(Lim, kLimitFactor), Prec);
         break;
-    case VK_DOWN:
-        ApplySettings(Lim / kLimitFactor, Prec);
-        break;
-    case VK_RIGHT:
-        ApplySettings(Lim, kPrecisionHigh);
-        break;
-    case VK_LEFT:
-        ApplySettings(Lim, kPrecisionLow);
-        break;
-    case VK_RETURN:
-        Repaint();
-        break;
-    case VK_ESCAPE:
-        Close();
-        break;
-    default:
-        break;
+    case VK_DOWN: ApplySettings(Lim / kLimitFactor, Prec); break;
+    case VK_RIGHT: ApplySettings(Lim, kPrecisionHigh); break;
+    case VK_LEFT: ApplySettings(Lim, kPrecisionLow); break;
+    case VK_RETURN: Repaint(); break;
+    case VK_ESCAPE: Close(); break;
+    default: break;
     }
 }
 

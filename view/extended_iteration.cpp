@@ -23,8 +23,7 @@ constexpr int32_t kUncheckedIterations = 64;
 // orbit can then neither escape nor overflow, and the answer is NotEscaped for any limit.
 // Comparing with == lets -0 match +0; the two differ only in the sign of zero results, and
 // no sign of a zero reaches the squares or the escape test.
-template <bool EarlyExit>
-int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
+template <bool EarlyExit> int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
 {
     if (Lim <= 0)
         return NotEscaped;

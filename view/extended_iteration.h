@@ -10,8 +10,7 @@
 // The iteration's last step decides the escape: |z|^2 > 4 strictly, counted from 1.
 // EOverflow when a square leaves the Extended range. EarlyExit stops an orbit that has come
 // back to an earlier state (it would repeat for ever); it never changes the result.
-template <bool EarlyExit = true>
-int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim);
+template <bool EarlyExit = true> int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim);
 
 extern template int32_t ExtendedIterate<true>(Extended, Extended, int32_t);
 extern template int32_t ExtendedIterate<false>(Extended, Extended, int32_t);

@@ -87,10 +87,7 @@ TPixelInputs TForm2::PixelInputs(bool fixed) const
     return {fixed, Lim, Prec, PixW, PixH, XPosHi, XPosLo, YPosHi, YPosLo, Step};
 }
 
-int32_t TForm2::IterateExtended(Extended X, Extended Y)
-{
-    return ExtendedIterate(X, Y, Lim);
-}
+int32_t TForm2::IterateExtended(Extended X, Extended Y) { return ExtendedIterate(X, Y, Lim); }
 
 int32_t TForm2::IterateFixed(Extended XHi, Extended XLo, Extended YHi, Extended YLo)
 {

@@ -37,7 +37,7 @@ std::vector<TFix150> RandomOperands()
 long double ToExtended(const TFix150& x)
 {
     return x.L0 + std::ldexp(static_cast<long double>(x.L1), -30) +
-           std::ldexp(static_cast<long double>(x.L2), -60);
+        std::ldexp(static_cast<long double>(x.L2), -60);
 }
 
 void BM_FixMul(benchmark::State& state)
@@ -109,16 +109,10 @@ void StepProducts(benchmark::State& state, TMulForm form)
     }
 }
 
-void BM_FixStepProducts(benchmark::State& state)
-{
-    StepProducts(state, FixMulForm());
-}
+void BM_FixStepProducts(benchmark::State& state) { StepProducts(state, FixMulForm()); }
 BENCHMARK(BM_FixStepProducts);
 
-void BM_FixStepProductsPortable(benchmark::State& state)
-{
-    StepProducts(state, TMulForm::Plain);
-}
+void BM_FixStepProductsPortable(benchmark::State& state) { StepProducts(state, TMulForm::Plain); }
 BENCHMARK(BM_FixStepProductsPortable);
 
 class MpfrOperands {
@@ -227,8 +221,8 @@ void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid
     state.counters["columnStride"] = grid.columnStride;
     state.counters["rowStride"] = grid.rowStride;
     // Time per iteration of the plain loop, and per iteration actually run.
-    state.counters["per_iteration"] = Counter(static_cast<double>(iterations),
-                                              Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["per_iteration"] = Counter(
+        static_cast<double>(iterations), Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["per_executed"] = Counter(static_cast<double>(executed),
                                              Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
@@ -250,7 +244,10 @@ void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
 {
     FixView(state, kDefaultView, TOrbitCheck::Plain);
 }
-BENCHMARK(BM_FixIterateDefaultPicturePlain)->Arg(1000)->Arg(100000)->Arg(1000000)
+BENCHMARK(BM_FixIterateDefaultPicturePlain)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 // The same loop in the plain C++ form, as on a processor without AVX2.
@@ -280,22 +277,27 @@ void BM_FixIterateDefaultPicture(benchmark::State& state)
 {
     FixView(state, kDefaultView, TOrbitCheck::StopOnRepeat);
 }
-BENCHMARK(BM_FixIterateDefaultPicture)->Arg(1000)->Arg(100000)->Arg(1000000)
+BENCHMARK(BM_FixIterateDefaultPicture)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateNeedlePlain(benchmark::State& state)
 {
     FixView(state, kNeedleView, TOrbitCheck::Plain);
 }
-BENCHMARK(BM_FixIterateNeedlePlain)->Arg(1000)->Arg(100000)->Arg(1000000)
+BENCHMARK(BM_FixIterateNeedlePlain)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateNeedle(benchmark::State& state)
 {
     FixView(state, kNeedleView, TOrbitCheck::StopOnRepeat);
 }
-BENCHMARK(BM_FixIterateNeedle)->Arg(1000)->Arg(100000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FixIterateNeedle)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_MpfrIterateDefaultPicture(benchmark::State& state)
 {

@@ -22,8 +22,7 @@ public:
             mpfr_clear(v);
     }
 
-    int32_t Iterate(long double xHi, long double xLo, long double yHi, long double yLo,
-                    int32_t lim)
+    int32_t Iterate(long double xHi, long double xLo, long double yHi, long double yLo, int32_t lim)
     {
         mpfr_set_ld(cx_, xHi, MPFR_RNDZ);
         mpfr_set_ld(t_, xLo, MPFR_RNDZ);
@@ -51,4 +50,3 @@ public:
 private:
     mpfr_t cx_, cy_, zx_, zy_, sx_, sy_, t_;
 };
-

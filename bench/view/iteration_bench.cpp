@@ -37,8 +37,8 @@ void Picture(benchmark::State& state, const View& view, Iterate iterate, int str
     for (auto _ : state) {
         for (int x = 0; x <= 400; x += stride)
             for (int y = 0; y <= 400; ++y)
-                benchmark::DoNotOptimize(iterate(x * view.step + view.left,
-                                                 y * view.rowStep + view.top, lim));
+                benchmark::DoNotOptimize(
+                    iterate(x * view.step + view.left, y * view.rowStep + view.top, lim));
         pixels += 401 * ((400 / stride) + 1);
     }
     state.counters["pixels/s"] = benchmark::Counter(pixels, benchmark::Counter::kIsRate);
@@ -46,10 +46,19 @@ void Picture(benchmark::State& state, const View& view, Iterate iterate, int str
 }
 
 void DefaultEarlyExit(benchmark::State& s) { Picture(s, kDefault, ExtendedIterate<true>, 1); }
-void DefaultPlain(benchmark::State& s) { Picture(s, kDefault, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1); }
-void DefaultUnchecked(benchmark::State& s) { Picture(s, kDefault, UncheckedIterate, s.range(0) > 1000 ? 40 : 1); }
+void DefaultPlain(benchmark::State& s)
+{
+    Picture(s, kDefault, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1);
+}
+void DefaultUnchecked(benchmark::State& s)
+{
+    Picture(s, kDefault, UncheckedIterate, s.range(0) > 1000 ? 40 : 1);
+}
 void DeepEarlyExit(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate<true>, 1); }
-void DeepPlain(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1); }
+void DeepPlain(benchmark::State& s)
+{
+    Picture(s, kDeep, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1);
+}
 
 // Outside the set every orbit escapes at once: what the early exit costs when it never fires.
 constexpr View kOutside{2.5L, 2.5L, 1.0L / 400, 1.0L / 400};

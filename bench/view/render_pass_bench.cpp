@@ -51,8 +51,8 @@ void FullPass150Columns(benchmark::State& state)
     TComponent owner(nullptr);
     auto* window = new TForm2(&owner);
     // A 0.24-wide strip of the default view: 41 columns of 401 rows, a tenth of the picture.
-    window->InitView(static_cast<int32_t>(state.range(0)), 150, 20, 20, -0.5L, 0, -1.2L, 0,
-                     0.24L, 2.4L);
+    window->InitView(static_cast<int32_t>(state.range(0)), 150, 20, 20, -0.5L, 0, -1.2L, 0, 0.24L,
+                     2.4L);
     for (auto _ : state)
         window->ApplySettings(static_cast<int32_t>(state.range(0)), 150);
 }

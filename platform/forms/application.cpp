@@ -57,11 +57,12 @@ struct TApplication::Impl {
     char* qtArgv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> qt;
     QElapsedTimer sinceCanvasesShown;
-    QTimer endTicker;  // wakes the main loop once the application is to end
+    QTimer endTicker;                 // wakes the main loop once the application is to end
     QPointer<FormWindow> mainWindow;  // empty again once the main form is gone
 };
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr), impl_(std::make_unique<Impl>())
+TApplication::TApplication(int& argc, char** argv)
+    : TComponent(nullptr), impl_(std::make_unique<Impl>())
 {
     RecordParams(argc, argv);
 

@@ -21,8 +21,7 @@ public:
 
     // Creates a form owned by the application; the first one created becomes the main form.
     // Runs the form's OnCreate once it is constructed.
-    template <class T>
-    void CreateForm(T*& reference)
+    template <class T> void CreateForm(T*& reference)
     {
         reference = new T(this);
         Adopt(reference);

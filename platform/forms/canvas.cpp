@@ -137,7 +137,8 @@ void TCanvas::DrawLine(int x, int y)
     for (int64_t k = kFrom; k <= kTo; ++k) {
         const WideUnsigned numerator =
             WideUnsigned(2) * WideUnsigned(k) * WideUnsigned(minorSpan) + WideUnsigned(steps - 1);
-        const auto offset = static_cast<int64_t>(numerator / (WideUnsigned(2) * WideUnsigned(steps)));
+        const auto offset =
+            static_cast<int64_t>(numerator / (WideUnsigned(2) * WideUnsigned(steps)));
         const int64_t major = major0 + majorSign * k;
         const int64_t minor = minor0 + minorSign * offset;
         if (minor < 0 || minor > minorLast)

@@ -21,7 +21,11 @@ class TBrush {
 public:
     TColor Color() const { return color_; }
     // Setting a colour also makes a clear brush solid.
-    void SetColor(TColor color) { color_ = color; style_ = bsSolid; }
+    void SetColor(TColor color)
+    {
+        color_ = color;
+        style_ = bsSolid;
+    }
     TBrushStyle Style() const { return style_; }
     void SetStyle(TBrushStyle style) { style_ = style; }
 
@@ -81,7 +85,8 @@ constexpr uint32_t CanvasPixelFromColor(TColor color)
 
 constexpr TColor ColorFromCanvasPixel(uint32_t pixel)
 {
-    return static_cast<TColor>(((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) | ((pixel & 0xFFu) << 16));
+    return static_cast<TColor>(((pixel >> 16) & 0xFFu) | (pixel & 0xFF00u) |
+                               ((pixel & 0xFFu) << 16));
 }
 
 // Plotting sits on the render pass's hot path, once per pixel: keep it inline and branch-light.

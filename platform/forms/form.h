@@ -33,7 +33,7 @@ public:
     TFont Font;
 
     bool Visible() const;
-    void Show();     // make visible and bring to the front
+    void Show();  // make visible and bring to the front
     void Hide();
     void Close();    // run OnClose; caHide hides, caFree on the main form ends the application
     void Repaint();  // run OnPaint now, then show the canvas

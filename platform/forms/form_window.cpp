@@ -20,8 +20,7 @@ namespace {
 
 // Title and close box only: no minimise or maximise box; the fixed size makes it unresizable.
 constexpr Qt::WindowFlags kDialogBorder = Qt::Window | Qt::CustomizeWindowHint |
-                                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                          Qt::MSWindowsFixedSizeDialogHint;
+    Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 QPoint ClientPoint(const QMouseEvent* event)
 {

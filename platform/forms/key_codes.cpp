@@ -17,15 +17,15 @@ struct KeyPair {
 // Keys whose codes follow no range. Key_Enter (keypad) and Key_Return both give Enter; the
 // first entry for a code is the one synthetic input sends.
 constexpr std::array kNamedKeys{
-    KeyPair{Qt::Key_Up, VK_UP},          KeyPair{Qt::Key_Down, VK_DOWN},
-    KeyPair{Qt::Key_Left, VK_LEFT},      KeyPair{Qt::Key_Right, VK_RIGHT},
-    KeyPair{Qt::Key_Return, VK_RETURN},  KeyPair{Qt::Key_Enter, VK_RETURN},
-    KeyPair{Qt::Key_Escape, VK_ESCAPE},  KeyPair{Qt::Key_Space, kVkSpace},
-    KeyPair{Qt::Key_Tab, kVkTab},        KeyPair{Qt::Key_Backtab, kVkTab},
-    KeyPair{Qt::Key_Backspace, kVkBack}, KeyPair{Qt::Key_Delete, kVkDelete},
-    KeyPair{Qt::Key_Home, kVkHome},      KeyPair{Qt::Key_End, kVkEnd},
-    KeyPair{Qt::Key_PageUp, kVkPrior},   KeyPair{Qt::Key_PageDown, kVkNext},
-    KeyPair{Qt::Key_Insert, kVkInsert},  KeyPair{Qt::Key_Shift, kVkShift},
+    KeyPair{Qt::Key_Up, VK_UP},           KeyPair{Qt::Key_Down, VK_DOWN},
+    KeyPair{Qt::Key_Left, VK_LEFT},       KeyPair{Qt::Key_Right, VK_RIGHT},
+    KeyPair{Qt::Key_Return, VK_RETURN},   KeyPair{Qt::Key_Enter, VK_RETURN},
+    KeyPair{Qt::Key_Escape, VK_ESCAPE},   KeyPair{Qt::Key_Space, kVkSpace},
+    KeyPair{Qt::Key_Tab, kVkTab},         KeyPair{Qt::Key_Backtab, kVkTab},
+    KeyPair{Qt::Key_Backspace, kVkBack},  KeyPair{Qt::Key_Delete, kVkDelete},
+    KeyPair{Qt::Key_Home, kVkHome},       KeyPair{Qt::Key_End, kVkEnd},
+    KeyPair{Qt::Key_PageUp, kVkPrior},    KeyPair{Qt::Key_PageDown, kVkNext},
+    KeyPair{Qt::Key_Insert, kVkInsert},   KeyPair{Qt::Key_Shift, kVkShift},
     KeyPair{Qt::Key_Control, kVkControl}, KeyPair{Qt::Key_Alt, kVkMenu},
 };
 
@@ -101,12 +101,9 @@ Qt::MouseButtons QtButtonsFromShiftState(TShiftState shift)
 Qt::MouseButton QtButtonFromMouseButton(TMouseButton button)
 {
     switch (button) {
-    case mbLeft:
-        return Qt::LeftButton;
-    case mbRight:
-        return Qt::RightButton;
-    case mbMiddle:
-        return Qt::MiddleButton;
+    case mbLeft: return Qt::LeftButton;
+    case mbRight: return Qt::RightButton;
+    case mbMiddle: return Qt::MiddleButton;
     }
     return Qt::NoButton;
 }
@@ -114,16 +111,9 @@ Qt::MouseButton QtButtonFromMouseButton(TMouseButton button)
 bool MouseButtonFromQt(Qt::MouseButton qtButton, TMouseButton& button)
 {
     switch (qtButton) {
-    case Qt::LeftButton:
-        button = mbLeft;
-        return true;
-    case Qt::RightButton:
-        button = mbRight;
-        return true;
-    case Qt::MiddleButton:
-        button = mbMiddle;
-        return true;
-    default:
-        return false;
+    case Qt::LeftButton: button = mbLeft; return true;
+    case Qt::RightButton: button = mbRight; return true;
+    case Qt::MiddleButton: button = mbMiddle; return true;
+    default: return false;
     }
 }

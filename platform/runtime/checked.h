@@ -22,10 +22,7 @@ inline int32_t CheckedSub(int32_t a, int32_t b)
     return r;
 }
 
-inline int32_t CheckedNeg(int32_t a)
-{
-    return CheckedSub(0, a);
-}
+inline int32_t CheckedNeg(int32_t a) { return CheckedSub(0, a); }
 
 inline int32_t CheckedMul(int32_t a, int32_t b)
 {

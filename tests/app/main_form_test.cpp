@@ -64,14 +64,17 @@ const LabelCase kLabels[] = {
     {1, -8, 8, 16, true, clBlack, "【操作方法】"},
     {2, 8, 32, 13, false, clWindowText, "・開始ボタンを押すと、新ウインドウが開かれ描画されます。"},
     {3, 8, 56, 13, false, clWindowText, "・ドラッグして範囲を指定すると、"},
-    {4, 8, 72, 13, false, clWindowText, "\xE3\x80\x80新ウインドウが開かれ、指定範囲が拡大表示されます。"},
-    {5, 8, 96, 13, false, clWindowText, "・↑キーを押すと、収束判定繰返上限を10倍にして再描画されます"},
+    {4, 8, 72, 13, false, clWindowText,
+     "\xE3\x80\x80新ウインドウが開かれ、指定範囲が拡大表示されます。"},
+    {5, 8, 96, 13, false, clWindowText,
+     "・↑キーを押すと、収束判定繰返上限を10倍にして再描画されます"},
     {6, 8, 120, 13, false, clBlack, "・↓キーを押すと、収束判定繰返上限を1/10にして再描画されます"},
     {7, 8, 144, 13, false, clBlack, "・→キーを押すと、有効桁数150bitsで計算して再描画されます。"},
     {8, 8, 168, 13, false, clBlack, "・←キーを押すと、有効桁数 64bitsで計算して再描画されます。"},
     {9, 8, 192, 13, false, clBlack, "・Enterキーを押すと、再描画されます（再計算せずに瞬時に）。"},
     {10, 8, 216, 13, false, clBlack, "・画面右上のボックスを押すと、そのウインドウが閉じます。"},
-    {11, 8, 240, 13, false, clBlack, "・ＥＳＣキーを押すと、フォーカスがいるウインドウが閉じます。"},
+    {11, 8, 240, 13, false, clBlack,
+     "・ＥＳＣキーを押すと、フォーカスがいるウインドウが閉じます。"},
     {12, 16, 264, 13, false, clRed, "[注] これらの操作は、描画処理中であっても行えます。"},
     {13, -8, 296, 16, true, clBlack, "【コマンドラインの書式】"},
     {14, 8, 320, 13, false, clWindowText, " Zephrane  [ XPos  [ YPos  [ XLen  [ YLen ]]]]"},
@@ -93,8 +96,8 @@ TEST_F(MainFormTest, FormProperties)
 
 TEST_F(MainFormTest, LabelsInCreationOrder)
 {
-    TLabel* labels[] = {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5,
-                        form->Label6, form->Label7, form->Label8, form->Label9, form->Label10,
+    TLabel* labels[] = {form->Label1,  form->Label2,  form->Label3,  form->Label4, form->Label5,
+                        form->Label6,  form->Label7,  form->Label8,  form->Label9, form->Label10,
                         form->Label11, form->Label12, form->Label13, form->Label14};
     for (const LabelCase& c : kLabels) {
         SCOPED_TRACE(c.number);
@@ -112,7 +115,12 @@ TEST_F(MainFormTest, LabelsInCreationOrder)
 
 TEST_F(MainFormTest, Buttons)
 {
-    struct { TButton* button; int left; const char* caption; bool isDefault, isCancel; } buttons[] = {
+    struct {
+        TButton* button;
+        int left;
+        const char* caption;
+        bool isDefault, isCancel;
+    } buttons[] = {
         {form->Button1, 44, "開始", true, false},
         {form->Button2, 232, "終了", false, true},
     };
@@ -178,7 +186,10 @@ TEST_F(MainFormTest, ArgumentsAreReadOneByOne)
 
 TEST_F(MainFormTest, ConversionErrorsStopStartBeforeAnyWindow)
 {
-    struct { std::vector<std::string> arguments; const char* message; } cases[] = {
+    struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
         {{"0", "0", "abc"}, "'abc' は浮動小数点数ではありません"},
         {{".5"}, "'' は整数ではありません"},
         {{"0", "1.2.3"}, "'1.2' は整数ではありません"},

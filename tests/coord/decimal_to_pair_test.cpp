@@ -35,8 +35,10 @@ const std::vector<ParseCase> kResults = {
     {"OneAndAQuarter", "1.25", {0x3FFF, 0xA000000000000000}, kPlusZero},
     {"OneTenth", "0.1", {0x3FFB, 0xCCCCCCCCCCCCCC80}, {0x3FC2, 0x999999999999999A}},
     {"MinusOnePointTwo", "-1.2", {0xBFFF, 0x9999999999999998}, {0xBFC0, 0xCCCCCCCCCCCCCCCD}},
-    {"DeepZoomCentre", "-0.743643887037158704752191506114774",
-     {0xBFFE, 0xBE5F721EB1E5F290}, {0xBFC2, 0xD6C6FEFA7E73429C}},
+    {"DeepZoomCentre",
+     "-0.743643887037158704752191506114774",
+     {0xBFFE, 0xBE5F721EB1E5F290},
+     {0xBFC2, 0xD6C6FEFA7E73429C}},
     {"IntegerWithoutPoint", "5", {0x4001, 0xA000000000000000}, kPlusZero},
     {"PointAsLastCharacter", "5.", {0x4001, 0xA000000000000000}, kPlusZero},
     {"PlusSign", "+0.5", {0x3FFE, 0x8000000000000000}, kPlusZero},
@@ -51,15 +53,19 @@ const std::vector<ParseCase> kResults = {
     {"LowestIntegerWithoutPoint", "-2147483648", {0xC01E, 0x8000000000000000}, kPlusZero},
     {"HighestIntegerPart", "2147483647.5", {0x401D, 0xFFFFFFFF00000000}, kPlusZero},
     {"LeadingZerosInIntegerPart", "0003.5", {0x4000, 0xE000000000000000}, kPlusZero},
-    {"TrailingZerosInFraction", "0.50000000000000000000000000000000000000000000000",
-     {0x3FFE, 0x8000000000000000}, kPlusZero},
+    {"TrailingZerosInFraction",
+     "0.50000000000000000000000000000000000000000000000",
+     {0x3FFE, 0x8000000000000000},
+     kPlusZero},
     // Only a leading "-" makes the fraction negative; a sign after spaces belongs to the
     // integer part, which is then added to the positive fraction.
     {"SpaceBeforeMinus", " -1.5", {0xBFFE, 0x8000000000000000}, kPlusZero},
     {"SignAfterMinus", "--1.5", {0x3FFE, 0x8000000000000000}, kMinusZero},
     // The last fraction bit, 2^-135, alone in the low part.
-    {"SmallestFraction", "0.0000000000000000000000000000000000000000230",
-     kPlusZero, {0x3F78, 0x8000000000000000}},
+    {"SmallestFraction",
+     "0.0000000000000000000000000000000000000000230",
+     kPlusZero,
+     {0x3F78, 0x8000000000000000}},
 };
 
 class DecimalToPairResults : public testing::TestWithParam<ParseCase> {};
@@ -164,10 +170,7 @@ struct FailureCase {
     const char* partsAsFor;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os)
-{
-    *os << c.name << ": \"" << c.text << "\"";
-}
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name << ": \"" << c.text << "\""; }
 
 const std::vector<FailureCase> kFailures = {
     {"FractionOnly", ".5", "", "0.5"},

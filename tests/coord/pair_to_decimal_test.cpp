@@ -56,14 +56,12 @@ const std::vector<FormatCase> kWorkedExamples = {
     {"MixedZeroParts", 3, -0.0L, 0.0L, "0.000"},
     {"SignFromSumEvenWhenCutToZero", 3, 0.0L, -Pow2(-140), "-0.000"},
     {"MostNegativePlaces", std::numeric_limits<int32_t>::min(), -7.5L, 0, "-7."},
-    {"AllNinesAreCut", 40, 1.0L, -Pow2(-135),
-     "0.9999999999999999999999999999999999999999"},
+    {"AllNinesAreCut", 40, 1.0L, -Pow2(-135), "0.9999999999999999999999999999999999999999"},
     {"LastFractionBitAloneIsCut", 3, 2.0L, -Pow2(-135), "1.999"},
     {"LowPartAlone", 3, 0, 2.25L, "2.250"},
     {"IntegerParts64BitCancel", 3, Pow2(62) + 5, -Pow2(62), "5.000"},
     {"LargestTruncatablePartsCancel", 3, Pow2(63) - 1, -(Pow2(63) - 2), "1.000"},
-    {"SubnormalPartIsBelowLastBit", 3, std::numeric_limits<Extended>::denorm_min(), 0,
-     "0.000"},
+    {"SubnormalPartIsBelowLastBit", 3, std::numeric_limits<Extended>::denorm_min(), 0, "0.000"},
 };
 
 class PairToDecimalExamples : public testing::TestWithParam<FormatCase> {};
@@ -195,7 +193,7 @@ TEST_F(PairToDecimalRandom, MatchesExactReference)
         int hiExponent = std::ilogb(hi);
         Extended lo = RandomExtended(hiExponent - 90, hiExponent);
         switch (rng_() % 4) {
-        case 0: lo = std::copysign(lo, -hi); break;     // opposite signs, as zooming makes
+        case 0: lo = std::copysign(lo, -hi); break;           // opposite signs, as zooming makes
         case 1: lo = -hi + RandomExtended(-140, -60); break;  // near cancellation
         case 2: lo = 0; break;
         default: break;

@@ -49,8 +49,8 @@ protected:
 // the rounding of Lo (below 2^-124) plus the cut of the last place.
 TEST_F(CoordinateText, RandomTextsRoundTrip)
 {
-    const mpq_class tolerance = mpq_class(1, mpz_class("1" + std::string(40, '0'))) +
-                                mpq_class(1, mpz_class(1) << 124);
+    const mpq_class tolerance =
+        mpq_class(1, mpz_class("1" + std::string(40, '0'))) + mpq_class(1, mpz_class(1) << 124);
     for (int i = 0; i < 5000; ++i) {
         int sign = static_cast<int>(rng_() % 3);  // none, "-", "+"
         int32_t whole = static_cast<int32_t>(rng_() % 16);
@@ -58,8 +58,10 @@ TEST_F(CoordinateText, RandomTextsRoundTrip)
         if (rng_() % 8 == 0)  // runs of nines and zeros carry through every limb
             std::fill(digits.begin() + static_cast<long>(digits.size() / 2), digits.end(),
                       rng_() & 1 ? '9' : '0');
-        std::string text = std::string(sign == 1 ? "-" : sign == 2 ? "+" : "") +
-                           std::to_string(whole) + "." + digits;
+        std::string text = std::string(sign == 1       ? "-"
+                                           : sign == 2 ? "+"
+                                                       : "") +
+            std::to_string(whole) + "." + digits;
         SCOPED_TRACE(text);
 
         Extended hi, lo;

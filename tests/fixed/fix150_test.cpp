@@ -19,10 +19,7 @@ constexpr int32_t kMin = INT32_MIN;
 constexpr int32_t kMax = INT32_MAX;
 
 // n * 2^e, exact for every n below 2^64.
-long double Bits(uint64_t n, int e)
-{
-    return std::ldexp(static_cast<long double>(n), e);
-}
+long double Bits(uint64_t n, int e) { return std::ldexp(static_cast<long double>(n), e); }
 
 const long double kNearestThird = Bits(0xAAAAAAAAAAAAAAABull, -65);
 const long double kNearestMinusOnePointTwo = -Bits(0x999999999999999Aull, -63);
@@ -44,7 +41,8 @@ std::vector<ConversionCase> ConversionCases()
         {"MinusHalf", -0.5L, {-1, 0x20000000, 0, 0, 0, 0}},
         {"NearestThird", kNearestThird, {0, 0x15555555, 0x15555555, 0x16000000, 0, 0}},
         {"MinusNearestThird", -kNearestThird, {-1, 0x2AAAAAAA, 0x2AAAAAAA, 0x2A000000, 0, 0}},
-        {"NearestMinusOnePointTwo", kNearestMinusOnePointTwo,
+        {"NearestMinusOnePointTwo",
+         kNearestMinusOnePointTwo,
          {-2, 0x33333333, 0x0CCCCCCC, 0x30000000, 0, 0}},
         {"TwoAndHalf", 2.5L, {2, 0x20000000, 0, 0, 0, 0}},
         {"MinusThreeQuarters", -0.75L, {-1, 0x10000000, 0, 0, 0, 0}},
@@ -56,8 +54,7 @@ std::vector<ConversionCase> ConversionCases()
         {"MinusZero", -0.0L, {0, 0, 0, 0, 0, 0}},
         {"Zero", 0.0L, {0, 0, 0, 0, 0, 0}},
         {"LargestBelowTwoTo31", Bits(1, 31) - Bits(1, -32), {kMax, kMask, 0x30000000, 0, 0, 0}},
-        {"MinusLargestBelowTwoTo31", -(Bits(1, 31) - Bits(1, -32)),
-         {kMin, 0, 0x10000000, 0, 0, 0}},
+        {"MinusLargestBelowTwoTo31", -(Bits(1, 31) - Bits(1, -32)), {kMin, 0, 0x10000000, 0, 0, 0}},
         // Bits below 2^-150 are cut toward zero on both sides of zero.
         {"ResolutionAndAHalf", Bits(3, -151), {0, 0, 0, 0, 0, 1}},
         {"MinusResolutionAndAHalf", -Bits(3, -151), {-1, kMask, kMask, kMask, kMask, kMask}},
@@ -82,14 +79,8 @@ TEST(FixFromExtendedErrors, RaisesInvalidOpOutsideTheOpenRange)
     const long double inf = std::numeric_limits<long double>::infinity();
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     const std::vector<std::pair<const char*, long double>> rows = {
-        {"2^31", Bits(1, 31)},
-        {"-2^31", -Bits(1, 31)},
-        {"3e9", 3e9L},
-        {"-3e9", -3e9L},
-        {"2^63", Bits(1, 63)},
-        {"+inf", inf},
-        {"-inf", -inf},
-        {"NaN", nan},
+        {"2^31", Bits(1, 31)}, {"-2^31", -Bits(1, 31)}, {"3e9", 3e9L},  {"-3e9", -3e9L},
+        {"2^63", Bits(1, 63)}, {"+inf", inf},           {"-inf", -inf}, {"NaN", nan},
         {"-NaN", -nan},
     };
     for (const auto& [name, x] : rows) {
@@ -122,8 +113,8 @@ const TFix150 kThird{0, 0x15555555, 0x15555555, 0x16000000, 0, 0};  // converted
 const TFix150 kResolution{0, 0, 0, 0, 0, 1};
 const TFix150 kAllOnesNegative{-1, kMask, kMask, kMask, kMask, kMask};  // -2^-150
 const TFix150 kOne{1, 0, 0, 0, 0, 0};
-const TFix150 kTopInteger{kMax, 0, 0, 0, 0, 0};            // 2^31 - 1
-const TFix150 kTopMinusHalf{kMax, 1 << 29, 0, 0, 0, 0};    // 2^31 - 0.5
+const TFix150 kTopInteger{kMax, 0, 0, 0, 0, 0};          // 2^31 - 1
+const TFix150 kTopMinusHalf{kMax, 1 << 29, 0, 0, 0, 0};  // 2^31 - 0.5
 const TFix150 kTopMinusThreeQuarters{kMax, 1 << 28, 0, 0, 0, 0};
 const TFix150 kBottom{kMin, 0, 0, 0, 0, 0};                // -2^31
 const TFix150 kBottomPlusHalf{kMin, 1 << 29, 0, 0, 0, 0};  // -2^31 + 0.5
@@ -141,15 +132,27 @@ struct OpCase {
 std::vector<OpCase> OpCases()
 {
     return {
-        {"AddTwoAndHalfMinusThreeQuarters", Op::Add, kTwoAndHalf, kMinusThreeQuarters,
+        {"AddTwoAndHalfMinusThreeQuarters",
+         Op::Add,
+         kTwoAndHalf,
+         kMinusThreeQuarters,
          {1, 0x30000000, 0, 0, 0, 0}},
-        {"SubTwoAndHalfMinusThreeQuarters", Op::Sub, kTwoAndHalf, kMinusThreeQuarters,
+        {"SubTwoAndHalfMinusThreeQuarters",
+         Op::Sub,
+         kTwoAndHalf,
+         kMinusThreeQuarters,
          {3, 0x10000000, 0, 0, 0, 0}},
-        {"SubMinusThreeQuartersTwoAndHalf", Op::Sub, kMinusThreeQuarters, kTwoAndHalf,
+        {"SubMinusThreeQuartersTwoAndHalf",
+         Op::Sub,
+         kMinusThreeQuarters,
+         kTwoAndHalf,
          {-4, 0x30000000, 0, 0, 0, 0}},
         {"NegTwoAndHalf", Op::Neg, kTwoAndHalf, kZero, {-3, 0x20000000, 0, 0, 0, 0}},
         {"NegMinusHalf", Op::Neg, kMinusHalf, kZero, {0, 0x20000000, 0, 0, 0, 0}},
-        {"DoubleMinusThreeQuarters", Op::Double, kMinusThreeQuarters, kZero,
+        {"DoubleMinusThreeQuarters",
+         Op::Double,
+         kMinusThreeQuarters,
+         kZero,
          {-2, 0x20000000, 0, 0, 0, 0}},
         {"DoubleThird", Op::Double, kThird, kZero, {0, 0x2AAAAAAA, 0x2AAAAAAA, 0x2C000000, 0, 0}},
         {"BorrowThroughEveryLimb", Op::Sub, kZero, kResolution, kAllOnesNegative},
@@ -160,16 +163,28 @@ std::vector<OpCase> OpCases()
         {"SubReachesBottom", Op::Sub, kBottomPlusHalf, kHalf, kBottom},
         {"NegTopMinusHalf", Op::Neg, kTopMinusHalf, kZero, {kMin, 0x20000000, 0, 0, 0, 0}},
         {"NegTopInteger", Op::Neg, kTopInteger, kZero, {kMin + 1, 0, 0, 0, 0, 0}},
-        {"DoubleTopOfDoublingRange", Op::Double, {(1 << 30) - 1, 0x30000000, 0, 0, 0, 0}, kZero,
+        {"DoubleTopOfDoublingRange",
+         Op::Double,
+         {(1 << 30) - 1, 0x30000000, 0, 0, 0, 0},
+         kZero,
          {kMax, 0x20000000, 0, 0, 0, 0}},
-        {"DoubleLargestDoublable", Op::Double, {(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask},
-         kZero, {kMax, kMask, kMask, kMask, kMask, kMask - 1}},
+        {"DoubleLargestDoublable",
+         Op::Double,
+         {(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask},
+         kZero,
+         {kMax, kMask, kMask, kMask, kMask, kMask - 1}},
         {"DoubleBottomOfDoublingRange", Op::Double, {-(1 << 30), 0, 0, 0, 0, 0}, kZero, kBottom},
         {"AddToTop", Op::Add, {kMax - 1, 1 << 29, 0, 0, 0, 0}, kHalf, kTopInteger},
-        {"AddFromBelowWithCarry", Op::Add, {kMin + 1, 1 << 29, 0, 0, 0, 0}, kMinusHalf,
+        {"AddFromBelowWithCarry",
+         Op::Add,
+         {kMin + 1, 1 << 29, 0, 0, 0, 0},
+         kMinusHalf,
          {kMin + 1, 0, 0, 0, 0, 0}},
-        {"SubReachesBottomFromMinusHalf", Op::Sub, {-1, 1 << 29, 0, 0, 0, 0},
-         {kMax, 1 << 29, 0, 0, 0, 0}, kBottom},
+        {"SubReachesBottomFromMinusHalf",
+         Op::Sub,
+         {-1, 1 << 29, 0, 0, 0, 0},
+         {kMax, 1 << 29, 0, 0, 0, 0},
+         kBottom},
     };
 }
 
@@ -237,7 +252,9 @@ std::vector<RaiseCase> RaiseCases()
         {"NegBottomPlusHalf", Op::Neg, kBottomPlusHalf, kZero},
         {"NegBottomPlusResolution", Op::Neg, {kMin, 0, 0, 0, 0, 1}, kZero},
         {"DoubleTwoTo30", Op::Double, {1 << 30, 0, 0, 0, 0, 0}, kZero},
-        {"DoubleBelowMinusTwoTo30", Op::Double, {-(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask},
+        {"DoubleBelowMinusTwoTo30",
+         Op::Double,
+         {-(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask},
          kZero},
         {"DoubleTop", Op::Double, kTopMinusHalf, kZero},
         {"DoubleBottom", Op::Double, kBottom, kZero},

@@ -13,10 +13,7 @@
 
 namespace {
 
-long double Pow2(int e)
-{
-    return std::ldexp(1.0L, e);
-}
+long double Pow2(int e) { return std::ldexp(1.0L, e); }
 
 // The iteration on N = value * 2^150: sums exact, products truncated toward zero.
 int32_t ReferenceIterate(const TFix150& cxFix, const TFix150& cyFix, int32_t Lim)
@@ -167,14 +164,17 @@ TEST(FixIterateReference, RandomPointsMatchExactArithmetic)
 {
     fixtest::TFixRandom random(0x5EED0400);
     for (int k = 0; k < 400; ++k) {
-        const long double x = std::ldexp(static_cast<long double>(random.IntIn(-1 << 20, 1 << 20)), -19);
-        const long double y = std::ldexp(static_cast<long double>(random.IntIn(-1 << 20, 1 << 20)), -19);
-        const long double xLo = std::ldexp(static_cast<long double>(random.IntIn(-1 << 30, 1 << 30)), -80);
+        const long double x =
+            std::ldexp(static_cast<long double>(random.IntIn(-1 << 20, 1 << 20)), -19);
+        const long double y =
+            std::ldexp(static_cast<long double>(random.IntIn(-1 << 20, 1 << 20)), -19);
+        const long double xLo =
+            std::ldexp(static_cast<long double>(random.IntIn(-1 << 30, 1 << 30)), -80);
         TFix150 cx, cy;
         FixPoint(x, xLo, cx);
         FixPoint(y, 0, cy);
-        SCOPED_TRACE(testing::Message() << "c = " << testing::PrintToString(cx) << ", "
-                                        << testing::PrintToString(cy));
+        SCOPED_TRACE(testing::Message()
+                     << "c = " << testing::PrintToString(cx) << ", " << testing::PrintToString(cy));
         EXPECT_EQ(FixIterate(x, xLo, y, 0, 300), ReferenceIterate(cx, cy, 300));
     }
 }

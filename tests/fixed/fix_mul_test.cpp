@@ -34,10 +34,7 @@ const TFix150 kMinusResolution{-1, kMask, kMask, kMask, kMask, kMask};  // -2^-1
 const TFix150 kBelowTwoTo30{(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask};
 const TFix150 kBelowTwoTo31{kMax, kMask, kMask, kMask, kMask, kMask};
 
-TFix150 Int(int32_t n)
-{
-    return TFix150{n, 0, 0, 0, 0, 0};
-}
+TFix150 Int(int32_t n) { return TFix150{n, 0, 0, 0, 0, 0}; }
 
 struct MulCase {
     std::string name;
@@ -55,15 +52,23 @@ std::vector<MulCase> MulCases()
         {"HalfTimesHalf", kHalf, kHalf, {0, 1 << 28, 0, 0, 0, 0}},
         {"MinusHalfTimesThreeQuarters", kMinusHalf, kThreeQuarters, {-1, 5 << 27, 0, 0, 0, 0}},
         {"ThirdTimesThree", kThird, kThree, kBelowOne},
-        {"MinusOnePointTwoSquared", kMinusOnePointTwo, kMinusOnePointTwo,
+        {"MinusOnePointTwoSquared",
+         kMinusOnePointTwo,
+         kMinusOnePointTwo,
          {1, 472446402, 601295421, 472446402, 601295421, 472446400}},
-        {"OnePointTwoTimesMinusOnePointTwo", kOnePointTwo, kMinusOnePointTwo,
+        {"OnePointTwoTimesMinusOnePointTwo",
+         kOnePointTwo,
+         kMinusOnePointTwo,
          {-2, 601295421, 472446402, 601295421, 472446402, 601295424}},
-        {"ConvertedMinusOnePointTwoSquared", kConvertedMinusOnePointTwo,
-         kConvertedMinusOnePointTwo, {1, 472446402, 601295421, 601295421, 472446402, 9 << 26}},
+        {"ConvertedMinusOnePointTwoSquared",
+         kConvertedMinusOnePointTwo,
+         kConvertedMinusOnePointTwo,
+         {1, 472446402, 601295421, 601295421, 472446402, 9 << 26}},
         {"ConvertedThirdTimesThree", kConvertedThird, kThree, {1, 0, 0, 1 << 25, 0, 0}},
         {"BelowOneSquared", kBelowOne, kBelowOne, {0, kMask, kMask, kMask, kMask, kMask - 1}},
-        {"LargeMixedSigns", {-32768, 1 << 28, 0, 0, 0, 0}, {32767, 1 << 29, 0, 0, 0, 0},
+        {"LargeMixedSigns",
+         {-32768, 1 << 28, 0, 0, 0, 0},
+         {32767, 1 << 29, 0, 0, 0, 0},
          {-1073717249, 7 << 27, 0, 0, 0, 0}},
         {"MinusResolutionTimesHalf", kMinusResolution, kHalf, kZero},
         // Signs and truncation toward zero.
@@ -72,7 +77,9 @@ std::vector<MulCase> MulCases()
         {"MinusResolutionSquared", kMinusResolution, kMinusResolution, kZero},
         {"MinusOneSquared", kMinusOne, kMinusOne, kOne},
         {"NegativeProductRoundsUp", kMinusResolution, {0, 3 << 28, 0, 0, 0, 0}, kZero},
-        {"NegativeInexactProduct", {-1, 0, 0, 0, 0, 3}, kHalf,  // (-1 + 3*2^-150) / 2
+        {"NegativeInexactProduct",
+         {-1, 0, 0, 0, 0, 3},
+         kHalf,  // (-1 + 3*2^-150) / 2
          {-1, 1 << 29, 0, 0, 0, 2}},
         {"ResolutionTimesOne", {0, 0, 0, 0, 0, 1}, kOne, {0, 0, 0, 0, 0, 1}},
         {"BelowTwoTo30TimesOne", kBelowTwoTo30, kOne, kBelowTwoTo30},
@@ -83,16 +90,24 @@ std::vector<MulCase> MulCases()
         {"TwoTo15TimesMinusTwoTo15", Int(32768), Int(-32768), Int(-(1 << 30))},
         {"LargestIntegerSquareBelowTwoTo31", Int(46340), Int(46340), Int(2147395600)},
         {"LargestIntegerSquareNegated", Int(-46340), Int(46340), Int(-2147395600)},
-        {"JustBelowTwoTo31", {46340, 15 << 26, 0, 0, 0, 0}, {46340, 15 << 26, 0, 0, 0, 0},
+        {"JustBelowTwoTo31",
+         {46340, 15 << 26, 0, 0, 0, 0},
+         {46340, 15 << 26, 0, 0, 0, 0},
          {2147482488, 97 << 22, 0, 0, 0, 0}},
         {"BelowTwoTo31TimesOne", kBelowTwoTo31, kOne, kBelowTwoTo31},
         {"BelowTwoTo31TimesMinusOne", kBelowTwoTo31, kMinusOne, {kMin, 0, 0, 0, 0, 1}},
-        {"ThreeHalvesTimesTwoTo30", {1, 1 << 29, 0, 0, 0, 0}, Int(1 << 30),
+        {"ThreeHalvesTimesTwoTo30",
+         {1, 1 << 29, 0, 0, 0, 0},
+         Int(1 << 30),
          Int((1 << 30) + (1 << 29))},
-        {"FractionalProductAboveTwoTo30", {32768, 0, 0, 0, 0, 1}, {-32768, 0, 0, 0, 0, 1},
+        {"FractionalProductAboveTwoTo30",
+         {32768, 0, 0, 0, 0, 1},
+         {-32768, 0, 0, 0, 0, 1},
          // -(2^15 + 2^-150)(2^15 - 2^-150) = -(2^30 - 2^-300), cut toward zero.
          {-(1 << 30), 0, 0, 0, 0, 1}},
-        {"JustAboveTwoTo30", {32768, 0, 0, 0, 0, 1}, {32768, 0, 0, 0, 0, 1},
+        {"JustAboveTwoTo30",
+         {32768, 0, 0, 0, 0, 1},
+         {32768, 0, 0, 0, 0, 1},
          // (2^15 + 2^-150)^2 = 2^30 + 2^-134 + 2^-300.
          {1 << 30, 0, 0, 0, 0, 1 << 16}},
     };

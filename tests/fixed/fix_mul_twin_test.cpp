@@ -96,12 +96,32 @@ protected:
 std::vector<TFix150> EdgeOperands()
 {
     const int32_t integers[] = {
-        0,           1,       -1,         2,           -2,
-        32767,       32768,   -32768,     -32769,      46340,
-        46341,       -46341,  65535,      65536,       -65536,
-        (1 << 29) - 1, 1 << 29, -(1 << 29), -(1 << 29) - 1,
-        (1 << 30) - 1, 1 << 30, -(1 << 30),
-        INT32_MAX - 1, INT32_MAX, INT32_MIN + 1, INT32_MIN,
+        0,
+        1,
+        -1,
+        2,
+        -2,
+        32767,
+        32768,
+        -32768,
+        -32769,
+        46340,
+        46341,
+        -46341,
+        65535,
+        65536,
+        -65536,
+        (1 << 29) - 1,
+        1 << 29,
+        -(1 << 29),
+        -(1 << 29) - 1,
+        (1 << 30) - 1,
+        1 << 30,
+        -(1 << 30),
+        INT32_MAX - 1,
+        INT32_MAX,
+        INT32_MIN + 1,
+        INT32_MIN,
     };
     TFixRandom random(0x7A1F0001);
     std::vector<TFix150> values;
@@ -142,9 +162,7 @@ TEST_P(FixMulTwinTest, RandomPairs)
         case 2:  // the whole range with its edges, against small and large factors
             CheckBothOrders(random.AnyValue(), random.Value(-4, 3));
             break;
-        default:
-            CheckBothOrders(random.AnyValue(), random.AnyValue());
-            break;
+        default: CheckBothOrders(random.AnyValue(), random.AnyValue()); break;
         }
     }
     EXPECT_EQ(failures_, 0);
@@ -216,8 +234,7 @@ protected:
         }
         const TOutcome want = Multiply(fixtest::ReferenceFixMul, A, A);
         raised_ += want.raised;
-        if ((got.raised != want.raised || !(got.value == want.value)) &&
-            ++failures_ <= kMaxReports)
+        if ((got.raised != want.raised || !(got.value == want.value)) && ++failures_ <= kMaxReports)
             ADD_FAILURE() << "square of " << testing::PrintToString(A) << ": got " << Show(got)
                           << ", the row form gives " << Show(want);
     }
@@ -308,9 +325,7 @@ TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
         switch (k % 4) {
         case 0: CheckStep(random.Value(-8, 7), random.Value(-8, 7)); break;
         case 1: CheckStep(random.Value(-65536, 65536), random.Value(-65536, 65536)); break;
-        case 2:
-            CheckStep(random.Value(-(1 << 29) - 2, (1 << 29) + 1), random.Value(-4, 3));
-            break;
+        case 2: CheckStep(random.Value(-(1 << 29) - 2, (1 << 29) + 1), random.Value(-4, 3)); break;
         default: CheckStep(random.AnyValue(), random.AnyValue()); break;
         }
     }

@@ -19,10 +19,7 @@ using fixtest::ToMpz;
 
 constexpr int kMaxReports = 10;
 
-bool FitsInt32(int64_t v)
-{
-    return v >= INT32_MIN && v <= INT32_MAX;
-}
+bool FitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 bool IsNormal(const TFix150& x)
 {
@@ -44,7 +41,7 @@ public:
         product_ = a_ * b_;
         mpz_abs(magnitude_.get_mpz_t(), product_.get_mpz_t());
         const bool raises = A.L0 == INT32_MIN || B.L0 == INT32_MIN ||
-                            mpz_sizeinbase(magnitude_.get_mpz_t(), 2) > 31 + 300;
+            mpz_sizeinbase(magnitude_.get_mpz_t(), 2) > 31 + 300;
         TFix150 result = A;
         bool raised = false;
         try {
@@ -59,8 +56,9 @@ public:
         mpz_tdiv_q_2exp(expected_.get_mpz_t(), product_.get_mpz_t(), 150);
         const TFix150 expected = FromMpz(expected_);
         if (result != expected)
-            return Report(A, B, "got " + testing::PrintToString(result) + ", expected " +
-                                    testing::PrintToString(expected));
+            return Report(A, B,
+                          "got " + testing::PrintToString(result) + ", expected " +
+                              testing::PrintToString(expected));
         return true;
     }
 
@@ -94,7 +92,8 @@ private:
     {
         if (++failures_ <= kMaxReports)
             ADD_FAILURE() << "A = " << testing::PrintToString(A)
-                          << "\nB = " << testing::PrintToString(B) << "\n" << what;
+                          << "\nB = " << testing::PrintToString(B) << "\n"
+                          << what;
         return false;
     }
 
@@ -182,8 +181,8 @@ TEST_P(FixMulNearPowerTest, ExactPowerProducts)
                 na = -na;
             if (signs & 2)
                 nb = -nb;
-            SCOPED_TRACE(testing::Message() << "2^" << i << " * 2^" << power - i << " signs "
-                                            << signs);
+            SCOPED_TRACE(testing::Message()
+                         << "2^" << i << " * 2^" << power - i << " signs " << signs);
             reference.Check(FromMpz(na), FromMpz(nb));
         }
     }
@@ -260,7 +259,8 @@ private:
     {
         if (++failures_ <= kMaxReports)
             ADD_FAILURE() << "A = " << testing::PrintToString(A)
-                          << "\nB = " << testing::PrintToString(B) << "\n" << what;
+                          << "\nB = " << testing::PrintToString(B) << "\n"
+                          << what;
         return false;
     }
 
@@ -296,8 +296,8 @@ TEST_P(FixLinearReferenceTest, MatchesExactArithmeticAndTheTwoStepRule)
             A = random.AnyValue();
             B = random.Value(-2, 1);
             const int64_t edge = random.Coin() ? INT32_MAX : INT32_MIN;
-            const int64_t l0 = (GetParam().op == Op::Sub ? A.L0 - edge : edge - A.L0) +
-                               random.IntIn(-1, 1);
+            const int64_t l0 =
+                (GetParam().op == Op::Sub ? A.L0 - edge : edge - A.L0) + random.IntIn(-1, 1);
             if (FitsInt32(l0))
                 B.L0 = static_cast<int32_t>(l0);
             break;
@@ -306,7 +306,11 @@ TEST_P(FixLinearReferenceTest, MatchesExactArithmeticAndTheTwoStepRule)
             A = random.Value(-8, 7);
             B = TFix150{random.IntIn(-1, 0), 0, 0, 0, 0, 1};
             if (B.L0 == -1)
-                B = TFix150{-1, fixtest::kMask, fixtest::kMask, fixtest::kMask, fixtest::kMask,
+                B = TFix150{-1,
+                            fixtest::kMask,
+                            fixtest::kMask,
+                            fixtest::kMask,
+                            fixtest::kMask,
                             fixtest::kMask};
             break;
         }

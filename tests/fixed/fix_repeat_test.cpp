@@ -49,8 +49,7 @@ TEST_P(FixPictureTest, EarlyExitChangesNoPixel)
             FixPoint(c.cornerX, x * step + 0.0L, cx);
             FixPoint(c.cornerY, y * step + 0.0L, cy);
             int32_t foundAt = 0;
-            const int32_t fast =
-                FixIterateFrom(cx, cy, c.lim, TOrbitCheck::StopOnRepeat, &foundAt);
+            const int32_t fast = FixIterateFrom(cx, cy, c.lim, TOrbitCheck::StopOnRepeat, &foundAt);
             const int32_t plain = FixIterateFrom(cx, cy, c.lim, TOrbitCheck::Plain);
             repeats += foundAt != 0;
             escapes += plain != NotEscaped;

@@ -88,7 +88,8 @@ TEST(Dispatch, HandsEveryErrorKindToOnExceptionWithItsSender)
     RunHandler(&form, [] { throw EConvertError::NotFloat("abc"); });
     RunHandler(nullptr, [] { throw std::runtime_error("plain"); });
     RunHandler(&form, [] {});
-    EXPECT_EQ(errors.messages, (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません", "plain"}));
+    EXPECT_EQ(errors.messages,
+              (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません", "plain"}));
     EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form, nullptr}));
 }
 
@@ -114,16 +115,15 @@ TEST(Dispatch, HandlerNestedPastTheGuardRaisesStackOverflowAndThoseBelowCarryOn)
     ErrorLog errors;
     Log log;
     std::function<void(int)> level = [&](int n) {
-        log.push_back("enters " + std::to_string(n) + " at " +
-                      std::to_string(HandlerDepth()));
+        log.push_back("enters " + std::to_string(n) + " at " + std::to_string(HandlerDepth()));
         PostCall([&level, n] { level(n + 1); });
         Application->ProcessMessages();
         log.push_back("leaves " + std::to_string(n));
         if (n == 2)
             throw EIntOverflow();
     };
-    const Log expected{"enters 1 at 1", "enters 2 at 2", "enters 3 at 3", "leaves 3",
-                       "leaves 2",      "leaves 1"};
+    const Log expected{"enters 1 at 1", "enters 2 at 2", "enters 3 at 3",
+                       "leaves 3",      "leaves 2",      "leaves 1"};
     for (int round = 1; round <= 2; ++round) {  // nothing of the first round stays counted
         SCOPED_TRACE(round);
         log.clear();
@@ -195,7 +195,10 @@ struct BoxTextCase {
     std::string text;
 };
 
-void PrintTo(const BoxTextCase& c, std::ostream* os) { *os << c.name << " \"" << c.message << "\""; }
+void PrintTo(const BoxTextCase& c, std::ostream* os)
+{
+    *os << c.name << " \"" << c.message << "\"";
+}
 
 class ErrorBoxTextRule : public testing::TestWithParam<BoxTextCase> {};
 
@@ -204,22 +207,24 @@ TEST_P(ErrorBoxTextRule, AppendsFullStopWhenLastCharacterSortsAfterIt)
     EXPECT_EQ(ErrorBoxText(GetParam().message), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ErrorBoxTextRule,
-    testing::ValuesIn(std::vector<BoxTextCase>{
-        {"Japanese", "整数のオーバーフロー", "整数のオーバーフロー."},
-        {"JapaneseEndingInQuote", "'abc' は浮動小数点数ではありません", "'abc' は浮動小数点数ではありません."},
-        {"EndsInFullStop", "Done.", "Done."},
-        {"EndsInExclamation", "Stop!", "Stop!"},
-        {"EndsInSlash", "a/", "a/."},
-        {"EndsInDigit", "0", "0."},
-        {"EndsInHyphen", "a-", "a-"},
-        {"EndsInSpace", "a ", "a "},
-        {"EndsInIdeographicFullStop", "終わり。", "終わり。."},
-        {"EndsInFourByteCharacter", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80."},
-        {"Empty", "", ""},
-    }),
-    [](const testing::TestParamInfo<BoxTextCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextRule,
+                         testing::ValuesIn(std::vector<BoxTextCase>{
+                             {"Japanese", "整数のオーバーフロー", "整数のオーバーフロー."},
+                             {"JapaneseEndingInQuote", "'abc' は浮動小数点数ではありません",
+                              "'abc' は浮動小数点数ではありません."},
+                             {"EndsInFullStop", "Done.", "Done."},
+                             {"EndsInExclamation", "Stop!", "Stop!"},
+                             {"EndsInSlash", "a/", "a/."},
+                             {"EndsInDigit", "0", "0."},
+                             {"EndsInHyphen", "a-", "a-"},
+                             {"EndsInSpace", "a ", "a "},
+                             {"EndsInIdeographicFullStop", "終わり。", "終わり。."},
+                             {"EndsInFourByteCharacter", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80."},
+                             {"Empty", "", ""},
+                         }),
+                         [](const testing::TestParamInfo<BoxTextCase>& info) {
+                             return info.param.name;
+                         });
 
 class Params : public testing::Test {
 protected:
@@ -287,8 +292,9 @@ TEST(ApplicationRun, EndsOnlyWhenHandlerStillRunningBelowHasReturned)
     Application->Run();
     log.push_back("run returned");
 
-    EXPECT_EQ(log, (Log{"handler starts", "close handler", "close handler", "nested 0", "nested 1",
-                        "nested 2", "handler ends", "run returned"}));
+    EXPECT_EQ(log,
+              (Log{"handler starts", "close handler", "close handler", "nested 0", "nested 1",
+                   "nested 2", "handler ends", "run returned"}));
     EXPECT_TRUE(mainForm->Visible()) << "Run shows the main form; closing it only ends the loop";
     delete mainForm;
     EXPECT_EQ(Application->MainForm(), nullptr);

@@ -113,7 +113,10 @@ protected:
         before = Snapshot(canvas);
     }
 
-    TColor Before(int x, int y) const { return before[static_cast<size_t>(y) * TCanvas::Width + x]; }
+    TColor Before(int x, int y) const
+    {
+        return before[static_cast<size_t>(y) * TCanvas::Width + x];
+    }
 
     TCanvas canvas{kBackground};
     int64_t l = 0, t = 0, r = 0, b = 0;
@@ -141,7 +144,8 @@ TEST_P(RectangleRule, ClearBrushLeavesInsideUntouched)
     canvas.Pen.Color = kInk;
     canvas.Brush.SetStyle(bsClear);
     canvas.Rectangle(c.x1, c.y1, c.x2, c.y2);
-    ExpectPixels(canvas, [&](int x, int y) { return OnOutline(x, y, l, t, r, b) ? kInk : Before(x, y); });
+    ExpectPixels(canvas,
+                 [&](int x, int y) { return OnOutline(x, y, l, t, r, b) ? kInk : Before(x, y); });
 }
 
 // Each outline pixel is inverted exactly once, whatever the order of the corners, and a
@@ -198,7 +202,9 @@ TEST_P(RectangleRule, NotWithASolidBrushInvertsTheInsideAndRestores)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RectangleRule, testing::ValuesIn(kRectCases),
-                         [](const testing::TestParamInfo<RectCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<RectCase>& info) {
+                             return info.param.name;
+                         });
 
 struct FillCase {
     std::string name;
@@ -206,16 +212,11 @@ struct FillCase {
 };
 
 const std::vector<FillCase> kFillCases = {
-    {"Ordinary", 10, 20, 50, 60},
-    {"SinglePixel", 399, 0, 400, 1},
-    {"WholeSurface", 0, 0, 400, 400},
-    {"BeyondEverySide", -100, -100, 1000, 1000},
-    {"ClippedLeft", -5, 10, 3, 12},
-    {"ClippedBottom", 10, 395, 20, 405},
-    {"Empty", 10, 10, 10, 20},
-    {"Inverted", 50, 50, 40, 60},
-    {"WhollyOutside", -20, 0, 0, 400},
-    {"Extreme", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+    {"Ordinary", 10, 20, 50, 60},      {"SinglePixel", 399, 0, 400, 1},
+    {"WholeSurface", 0, 0, 400, 400},  {"BeyondEverySide", -100, -100, 1000, 1000},
+    {"ClippedLeft", -5, 10, 3, 12},    {"ClippedBottom", 10, 395, 20, 405},
+    {"Empty", 10, 10, 10, 20},         {"Inverted", 50, 50, 40, 60},
+    {"WhollyOutside", -20, 0, 0, 400}, {"Extreme", INT_MIN, INT_MIN, INT_MAX, INT_MAX},
 };
 
 void PrintTo(const FillCase& c, std::ostream* os)
@@ -237,7 +238,9 @@ TEST_P(FillRectRule, FillsHalfOpenBoxClipped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FillRectRule, testing::ValuesIn(kFillCases),
-                         [](const testing::TestParamInfo<FillCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<FillCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(CanvasBrush, ClearBrushFillsNothingAndSettingColourMakesItSolid)
 {
@@ -256,8 +259,8 @@ TEST(CanvasBrush, ClearBrushFillsNothingAndSettingColourMakesItSolid)
 TEST(CanvasPlot, UnitStepDownSetsExactlyTheStartPixel)
 {
     const std::vector<std::pair<int, int>> points = {
-        {0, 0}, {399, 399}, {0, 399}, {399, 0}, {123, 45}, {-1, 10}, {10, -1}, {400, 10}, {10, 400},
-        {INT_MIN, 0}, {0, INT_MAX - 1},
+        {0, 0},   {399, 399}, {0, 399},  {399, 0},     {123, 45},        {-1, 10},
+        {10, -1}, {400, 10},  {10, 400}, {INT_MIN, 0}, {0, INT_MAX - 1},
     };
     for (const auto& [px, py] : points) {
         SCOPED_TRACE("pixel (" + std::to_string(px) + ", " + std::to_string(py) + ")");
@@ -360,7 +363,9 @@ TEST_P(LineRule, NotTwiceRestoresAndPenEndsAtEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineRule, testing::ValuesIn(kLineCases),
-                         [](const testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LineCase>& info) {
+                             return info.param.name;
+                         });
 
 // The program writes red + 256 * green + 65536 * blue; Qt's RGB32 is 0xFFRRGGBB.
 TEST(CanvasColour, ConvertsBetweenProgramAndScreenLayout)
@@ -370,11 +375,10 @@ TEST(CanvasColour, ConvertsBetweenProgramAndScreenLayout)
         uint32_t screen;
     };
     const std::vector<Row> rows = {
-        {clBlack, 0xFF000000u},         {clWhite, 0xFFFFFFFFu},
-        {clRed, 0xFFFF0000u},           {RGB(0, 255, 0), 0xFF00FF00u},
-        {RGB(0, 0, 255), 0xFF0000FFu},  {RGB(1, 2, 3), 0xFF010203u},
-        {clBtnFace, 0xFFF0F0F0u},       {14745599, 0xFFFFFFE0u},
-        {16776960, 0xFF00FFFFu},        {12058440, 0xFF48FFB7u},
+        {clBlack, 0xFF000000u},        {clWhite, 0xFFFFFFFFu},        {clRed, 0xFFFF0000u},
+        {RGB(0, 255, 0), 0xFF00FF00u}, {RGB(0, 0, 255), 0xFF0000FFu}, {RGB(1, 2, 3), 0xFF010203u},
+        {clBtnFace, 0xFFF0F0F0u},      {14745599, 0xFFFFFFE0u},       {16776960, 0xFF00FFFFu},
+        {12058440, 0xFF48FFB7u},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("colour " + std::to_string(row.color));
@@ -391,7 +395,8 @@ TEST(CanvasColour, ConvertsBetweenProgramAndScreenLayout)
 TEST(CanvasColour, PixelOutsideSurfaceIsMinusOne)
 {
     const TCanvas canvas(kBackground);
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {400, 0}, {0, 400}, {INT_MIN, INT_MAX}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {400, 0}, {0, 400}, {INT_MIN, INT_MAX}})
         EXPECT_EQ(canvas.Pixel(x, y), -1) << x << ", " << y;
     EXPECT_EQ(canvas.Pixel(0, 0), kBackground);
 }

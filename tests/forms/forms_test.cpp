@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Actions, SecondaryFormClose,
                              {"Free", caFree, false},
                              {"Minimize", caMinimize, false},
                          }),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<CloseCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(FormClose, WithoutHandlerHidesAndAgainDoesNoHarm)
 {
@@ -215,7 +217,8 @@ TEST(CanvasOnScreen, ChangesDuringPassShownAtFrameRateAndAfterRepaint)
     };
     const int before = counter.paints;
     form.Repaint();
-    for (const auto start = Clock::now(); counter.paints == before && Clock::now() - start < std::chrono::seconds(5);)
+    for (const auto start = Clock::now();
+         counter.paints == before && Clock::now() - start < std::chrono::seconds(5);)
         Application->ProcessMessages();
     EXPECT_GT(counter.paints, before) << "the finished picture was not shown";
 }
@@ -301,23 +304,42 @@ TEST_P(FormKeys, ReachOnKeyDownAsVirtualKeyWithShiftState)
     form.Show();
     PostKeyDown(&form, GetParam().vk, TShiftState(GetParam().shift));
     PumpEvents();
-    EXPECT_EQ(received, (std::vector<std::pair<uint16_t, unsigned>>{{GetParam().vk, GetParam().shift}}));
+    EXPECT_EQ(received,
+              (std::vector<std::pair<uint16_t, unsigned>>{{GetParam().vk, GetParam().shift}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FormKeys,
-    testing::ValuesIn(std::vector<KeyCase>{
-        {"Up", 38, 0},           {"Down", 40, 0},          {"Left", 37, 0},
-        {"Right", 39, 0},        {"Enter", 13, 0},         {"Escape", 27, 0},
-        {"ShiftUp", 38, ssShift}, {"CtrlDown", 40, ssCtrl}, {"AltLeft", 37, ssAlt},
-        {"LetterA", 'A', 0},     {"LetterZ", 'Z', ssShift}, {"Digit0", '0', 0},
-        {"Digit9", '9', 0},      {"F1", 112, 0},           {"F12", 123, 0},
-        {"Space", 32, 0},        {"Backspace", 8, 0},      {"Delete", 46, 0},
-        {"Home", 36, 0},         {"End", 35, 0},           {"PageUp", 33, 0},
-        {"PageDown", 34, 0},     {"Insert", 45, 0},        {"ShiftKey", 16, ssShift},
-        {"CtrlKey", 17, ssCtrl}, {"AltKey", 18, ssAlt},
-    }),
-    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, FormKeys,
+                         testing::ValuesIn(std::vector<KeyCase>{
+                             {"Up", 38, 0},
+                             {"Down", 40, 0},
+                             {"Left", 37, 0},
+                             {"Right", 39, 0},
+                             {"Enter", 13, 0},
+                             {"Escape", 27, 0},
+                             {"ShiftUp", 38, ssShift},
+                             {"CtrlDown", 40, ssCtrl},
+                             {"AltLeft", 37, ssAlt},
+                             {"LetterA", 'A', 0},
+                             {"LetterZ", 'Z', ssShift},
+                             {"Digit0", '0', 0},
+                             {"Digit9", '9', 0},
+                             {"F1", 112, 0},
+                             {"F12", 123, 0},
+                             {"Space", 32, 0},
+                             {"Backspace", 8, 0},
+                             {"Delete", 46, 0},
+                             {"Home", 36, 0},
+                             {"End", 35, 0},
+                             {"PageUp", 33, 0},
+                             {"PageDown", 34, 0},
+                             {"Insert", 45, 0},
+                             {"ShiftKey", 16, ssShift},
+                             {"CtrlKey", 17, ssCtrl},
+                             {"AltKey", 18, ssAlt},
+                         }),
+                         [](const testing::TestParamInfo<KeyCase>& info) {
+                             return info.param.name;
+                         });
 
 struct MouseRecord {
     std::string kind;
@@ -329,7 +351,8 @@ struct MouseRecord {
 
 void PrintTo(const MouseRecord& r, std::ostream* os)
 {
-    *os << r.kind << " button " << r.button << " shift " << r.shift << " at (" << r.x << ", " << r.y << ")";
+    *os << r.kind << " button " << r.button << " shift " << r.shift << " at (" << r.x << ", " << r.y
+        << ")";
 }
 
 class FormMouse : public testing::Test {
@@ -361,12 +384,13 @@ TEST_F(FormMouse, LeftDragReportsButtonStateAndClientCoordinatesBeyondTheClientA
     PostMouseMove(&form, -30, 480, ssLeft);
     PostMouseUp(&form, mbLeft, -40, -5, ssLeft);
     PumpEvents();
-    EXPECT_EQ(records, (std::vector<MouseRecord>{
-                           {"down", mbLeft, ssLeft, 100, 150},
-                           {"move", -1, ssLeft, 250, 260},
-                           {"move", -1, ssLeft, -30, 480},
-                           {"up", mbLeft, 0, -40, -5},
-                       }));
+    EXPECT_EQ(records,
+              (std::vector<MouseRecord>{
+                  {"down", mbLeft, ssLeft, 100, 150},
+                  {"move", -1, ssLeft, 250, 260},
+                  {"move", -1, ssLeft, -30, 480},
+                  {"up", mbLeft, 0, -40, -5},
+              }));
 }
 
 // Input still queued for a window when it is hidden is dropped: a closed drawing window must
@@ -397,12 +421,13 @@ TEST_F(FormMouse, OtherButtonsModifiersAndMovesWithoutButton)
     PostMouseUp(&form, mbRight, 9, 10, ssShift | ssRight);
     PostMouseDown(&form, mbMiddle, 11, 12, ssCtrl);
     PumpEvents();
-    EXPECT_EQ(records, (std::vector<MouseRecord>{
-                           {"move", -1, 0, 5, 6},
-                           {"down", mbRight, ssShift | ssRight, 7, 8},
-                           {"up", mbRight, ssShift, 9, 10},
-                           {"down", mbMiddle, ssCtrl | ssMiddle, 11, 12},
-                       }));
+    EXPECT_EQ(records,
+              (std::vector<MouseRecord>{
+                  {"move", -1, 0, 5, 6},
+                  {"down", mbRight, ssShift | ssRight, 7, 8},
+                  {"up", mbRight, ssShift, 9, 10},
+                  {"down", mbMiddle, ssCtrl | ssMiddle, 11, 12},
+              }));
 }
 
 // A form laid out as the main form: Start is the default button, Exit the cancel button.

@@ -16,21 +16,36 @@ TEST(KeyCodes, QtKeysGiveTheVirtualKeyCodesTheProgramReads)
         uint16_t vk;
     };
     const std::vector<Row> rows = {
-        {"Up", Qt::Key_Up, 38},          {"Down", Qt::Key_Down, 40},
-        {"Left", Qt::Key_Left, 37},      {"Right", Qt::Key_Right, 39},
-        {"Return", Qt::Key_Return, 13},  {"Keypad Enter", Qt::Key_Enter, 13},
-        {"Escape", Qt::Key_Escape, 27},  {"A", Qt::Key_A, 65},
-        {"Z", Qt::Key_Z, 90},            {"0", Qt::Key_0, 48},
-        {"9", Qt::Key_9, 57},            {"F1", Qt::Key_F1, 112},
-        {"F24", Qt::Key_F24, 135},       {"Space", Qt::Key_Space, 32},
-        {"Tab", Qt::Key_Tab, 9},         {"Backtab", Qt::Key_Backtab, 9},
-        {"Backspace", Qt::Key_Backspace, 8}, {"Delete", Qt::Key_Delete, 46},
-        {"Home", Qt::Key_Home, 36},      {"End", Qt::Key_End, 35},
-        {"PageUp", Qt::Key_PageUp, 33},  {"PageDown", Qt::Key_PageDown, 34},
-        {"Insert", Qt::Key_Insert, 45},  {"Shift", Qt::Key_Shift, 16},
-        {"Control", Qt::Key_Control, 17}, {"Alt", Qt::Key_Alt, 18},
-        {"F25 has no code", Qt::Key_F25, 0}, {"Meta has no code", Qt::Key_Meta, 0},
-        {"Period has no code", Qt::Key_Period, 0}, {"a lower-case code", 'a', 0},
+        {"Up", Qt::Key_Up, 38},
+        {"Down", Qt::Key_Down, 40},
+        {"Left", Qt::Key_Left, 37},
+        {"Right", Qt::Key_Right, 39},
+        {"Return", Qt::Key_Return, 13},
+        {"Keypad Enter", Qt::Key_Enter, 13},
+        {"Escape", Qt::Key_Escape, 27},
+        {"A", Qt::Key_A, 65},
+        {"Z", Qt::Key_Z, 90},
+        {"0", Qt::Key_0, 48},
+        {"9", Qt::Key_9, 57},
+        {"F1", Qt::Key_F1, 112},
+        {"F24", Qt::Key_F24, 135},
+        {"Space", Qt::Key_Space, 32},
+        {"Tab", Qt::Key_Tab, 9},
+        {"Backtab", Qt::Key_Backtab, 9},
+        {"Backspace", Qt::Key_Backspace, 8},
+        {"Delete", Qt::Key_Delete, 46},
+        {"Home", Qt::Key_Home, 36},
+        {"End", Qt::Key_End, 35},
+        {"PageUp", Qt::Key_PageUp, 33},
+        {"PageDown", Qt::Key_PageDown, 34},
+        {"Insert", Qt::Key_Insert, 45},
+        {"Shift", Qt::Key_Shift, 16},
+        {"Control", Qt::Key_Control, 17},
+        {"Alt", Qt::Key_Alt, 18},
+        {"F25 has no code", Qt::Key_F25, 0},
+        {"Meta has no code", Qt::Key_Meta, 0},
+        {"Period has no code", Qt::Key_Period, 0},
+        {"a lower-case code", 'a', 0},
         {"unknown", Qt::Key_unknown, 0},
     };
     for (const Row& row : rows)
@@ -63,7 +78,9 @@ TEST(KeyCodes, ShiftStateFromModifiersAndButtons)
               unsigned{ssRight});
     for (unsigned bits = 0; bits < 64; ++bits) {
         const TShiftState shift(bits);
-        EXPECT_EQ(ShiftStateFromQt(QtModifiersFromShiftState(shift), QtButtonsFromShiftState(shift)).Bits(), bits);
+        EXPECT_EQ(ShiftStateFromQt(QtModifiersFromShiftState(shift), QtButtonsFromShiftState(shift))
+                      .Bits(),
+                  bits);
     }
 }
 

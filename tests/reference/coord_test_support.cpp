@@ -179,8 +179,8 @@ Extended RoundedDyadic(const mpz_class& m, int exponent)
     if (rest > half || (rest == half && mpz_odd_p(q.get_mpz_t())))
         q += 1;
     // Rounding up may carry into a 65th bit: q is then 2^64.
-    Extended qv = q == (mpz_class(1) << 64) ? std::ldexp(1.0L, 64)
-                                            : static_cast<Extended>(q.get_ui());
+    Extended qv =
+        q == (mpz_class(1) << 64) ? std::ldexp(1.0L, 64) : static_cast<Extended>(q.get_ui());
     return std::ldexp(qv, exponent + static_cast<int>(shift));
 }
 

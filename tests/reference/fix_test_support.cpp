@@ -7,12 +7,12 @@ void PrintTo(const TFix150& x, std::ostream* os)
 {
     char text[160];
     const long double value = x.L0 + std::ldexp(static_cast<long double>(x.L1), -30) +
-                              std::ldexp(static_cast<long double>(x.L2), -60) +
-                              std::ldexp(static_cast<long double>(x.L3), -90) +
-                              std::ldexp(static_cast<long double>(x.L4), -120) +
-                              std::ldexp(static_cast<long double>(x.L5), -150);
-    std::snprintf(text, sizeof text, "(%d, 0x%08X, 0x%08X, 0x%08X, 0x%08X, 0x%08X) ~ %.21Lg",
-                  x.L0, static_cast<unsigned>(x.L1), static_cast<unsigned>(x.L2),
+        std::ldexp(static_cast<long double>(x.L2), -60) +
+        std::ldexp(static_cast<long double>(x.L3), -90) +
+        std::ldexp(static_cast<long double>(x.L4), -120) +
+        std::ldexp(static_cast<long double>(x.L5), -150);
+    std::snprintf(text, sizeof text, "(%d, 0x%08X, 0x%08X, 0x%08X, 0x%08X, 0x%08X) ~ %.21Lg", x.L0,
+                  static_cast<unsigned>(x.L1), static_cast<unsigned>(x.L2),
                   static_cast<unsigned>(x.L3), static_cast<unsigned>(x.L4),
                   static_cast<unsigned>(x.L5), value);
     *os << text;
@@ -59,8 +59,7 @@ int32_t TFixRandom::Fraction()
         static constexpr int32_t kPatterns[] = {0, 1, 1 << 29, kMask - 1, kMask};
         return kPatterns[(r >> 8) % 5];
     }
-    default:
-        return static_cast<int32_t>((r >> 32) & static_cast<uint64_t>(kMask));
+    default: return static_cast<int32_t>((r >> 32) & static_cast<uint64_t>(kMask));
     }
 }
 
@@ -74,12 +73,8 @@ TFix150 TFixRandom::Value(int32_t low, int32_t high)
     TFix150 x;
     x.L0 = IntIn(low, high);
     switch (engine_() % 8) {
-    case 0:
-        x.L1 = x.L2 = x.L3 = x.L4 = x.L5 = kMask;
-        break;
-    case 1:
-        x.L1 = x.L2 = x.L3 = x.L4 = x.L5 = 0;
-        break;
+    case 0: x.L1 = x.L2 = x.L3 = x.L4 = x.L5 = kMask; break;
+    case 1: x.L1 = x.L2 = x.L3 = x.L4 = x.L5 = 0; break;
     default:
         x.L1 = Fraction();
         x.L2 = Fraction();
@@ -93,9 +88,12 @@ TFix150 TFixRandom::Value(int32_t low, int32_t high)
 
 TFix150 TFixRandom::AnyValue()
 {
-    static constexpr int32_t kEdges[] = {INT32_MIN, INT32_MIN + 1, INT32_MAX, INT32_MAX - 1,
-                                         1 << 30, (1 << 30) - 1, -(1 << 30), -(1 << 30) - 1,
-                                         0, -1, 1};
+    static constexpr int32_t kEdges[] = {INT32_MIN,  INT32_MIN + 1,
+                                         INT32_MAX,  INT32_MAX - 1,
+                                         1 << 30,    (1 << 30) - 1,
+                                         -(1 << 30), -(1 << 30) - 1,
+                                         0,          -1,
+                                         1};
     TFix150 x = Value(INT32_MIN, INT32_MAX);
     if (engine_() % 4 == 0)
         x.L0 = kEdges[engine_() % std::size(kEdges)];

@@ -65,7 +65,10 @@ TEST(IntAndFrac, KeepTheSignAndAreExact)
 
 TEST(Ceil, IsIntegerPartPlusOneForAPositiveFraction)
 {
-    struct Case { Extended v; int32_t ceil; } cases[] = {
+    struct Case {
+        Extended v;
+        int32_t ceil;
+    } cases[] = {
         {2.2L, 3}, {3.0L, 3}, {-0.4L, 0}, {-1.0L, -1}, {-1.5L, -1}, {0.0L, 0},
     };
     for (const auto& c : cases) {
@@ -76,7 +79,10 @@ TEST(Ceil, IsIntegerPartPlusOneForAPositiveFraction)
 
 TEST(Ceil, OfMinusLog10OfTheSteps)
 {
-    struct Case { Extended step; int32_t places; } cases[] = {
+    struct Case {
+        Extended step;
+        int32_t places;
+    } cases[] = {
         {2.4L / 400, 3}, {0.0075L, 3}, {0.0000025L, 6}, {1.0L, 0}, {40.0L, -1},
     };
     for (const auto& c : cases) {
@@ -98,7 +104,10 @@ TEST(Logarithms, ErrorsForNegativeAndZero)
 
 TEST(Rounding, NearestWithTiesToEven)
 {
-    struct Case { Extended v; int64_t r; } cases[] = {
+    struct Case {
+        Extended v;
+        int64_t r;
+    } cases[] = {
         {0.5L, 0}, {1.5L, 2}, {2.5L, 2}, {-2.5L, -2}, {693.147L, 693}, {2.4999L, 2},
     };
     for (const auto& c : cases) {

@@ -12,8 +12,7 @@
 namespace {
 
 // The message a text conversion raised, or "" when it raised none.
-template <class Conversion>
-std::string ConvertError(Conversion convert)
+template <class Conversion> std::string ConvertError(Conversion convert)
 {
     try {
         convert();
@@ -32,9 +31,18 @@ uint64_t Significand(Extended v)
 
 TEST(StrToInt, AcceptsSpacesSignAndDigits)
 {
-    struct Case { const char* text; int32_t value; } cases[] = {
-        {"0", 0}, {"7", 7}, {"  42", 42}, {"-0", 0}, {"+15", 15}, {"-2147483648", INT32_MIN},
-        {"2147483647", INT32_MAX}, {"  -000123", -123},
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0", 0},
+        {"7", 7},
+        {"  42", 42},
+        {"-0", 0},
+        {"+15", 15},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"  -000123", -123},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,8 +52,10 @@ TEST(StrToInt, AcceptsSpacesSignAndDigits)
 
 TEST(StrToInt, RejectsEverythingElseNamingTheWholeText)
 {
-    const char* texts[] = {"", " ", "-", "+", "1 ", "\t1", "1.0", "1e3", "$10", "0x10", "abc",
-                           "--1", "2147483648", "-2147483649", "99999999999999999999", "１"};
+    const char* texts[] = {"",    " ",   "-",          "+",           "1 ",
+                           "\t1", "1.0", "1e3",        "$10",         "0x10",
+                           "abc", "--1", "2147483648", "-2147483649", "99999999999999999999",
+                           "１"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ConvertError([&] { StrToInt(text); }),
@@ -58,10 +68,15 @@ TEST(StrToFloat, GivesTheNearestExtended)
     Extended v = StrToFloat("2.4");
     EXPECT_EQ(Significand(v), 0x999999999999999AULL);
     EXPECT_EQ(v, 2.4L);
-    struct Case { const char* text; Extended value; } cases[] = {
-        {"1.5", 1.5L}, {" -3 ", -3.0L}, {"+.5", 0.5L}, {"5.", 5.0L}, {"1e3", 1000.0L},
-        {"1.25E-2", 0.0125L}, {"-0", -0.0L}, {"0.001", 0.001L}, {"1e-5000", 0.0L},
-        {"1.18973149535723176502e+4932", std::numeric_limits<Extended>::max()},
+    struct Case {
+        const char* text;
+        Extended value;
+    } cases[] = {
+        {"1.5", 1.5L},     {" -3 ", -3.0L},
+        {"+.5", 0.5L},     {"5.", 5.0L},
+        {"1e3", 1000.0L},  {"1.25E-2", 0.0125L},
+        {"-0", -0.0L},     {"0.001", 0.001L},
+        {"1e-5000", 0.0L}, {"1.18973149535723176502e+4932", std::numeric_limits<Extended>::max()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -72,8 +87,9 @@ TEST(StrToFloat, GivesTheNearestExtended)
 
 TEST(StrToFloat, RejectsOtherSyntaxAndOverflowNamingTheWholeText)
 {
-    const char* texts[] = {"", " ", "abc", ".", "-", "e5", "1e", "1e+", "1.5x", "1,5", "nan",
-                           "inf", "-Infinity", "0x1p3", "1e99999", "--1", "1 2", "\t1"};
+    const char* texts[] = {"",          " ",     "abc",     ".",   "-",   "e5",
+                           "1e",        "1e+",   "1.5x",    "1,5", "nan", "inf",
+                           "-Infinity", "0x1p3", "1e99999", "--1", "1 2", "\t1"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ConvertError([&] { StrToFloat(text); }),
@@ -86,7 +102,7 @@ TEST(StrToFloat, IgnoresTheProcessLocale)
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
     bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
-                    std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
     EXPECT_EQ(StrToFloat("1.5"), 1.5L);
     EXPECT_EQ(FormatExp4(2.4L), "2.400E+000");
     std::setlocale(LC_NUMERIC, saved.c_str());
@@ -103,11 +119,14 @@ TEST(StrToFloat, LongTextsConvert)
 
 TEST(FormatExp4, FourSignificantDigitsAndThreeExponentDigits)
 {
-    struct Case { Extended value; const char* text; } cases[] = {
-        {2.4L, "2.400E+000"}, {0.001L, "1.000E-003"}, {0.0L, "0.000E+000"},
-        {-2.4L, "-2.400E+000"}, {400.0L, "4.000E+002"}, {1.2L, "1.200E+000"},
-        {1.03125L, "1.031E+000"}, {1.03175L, "1.032E+000"}, {9.99999L, "1.000E+001"},
-        {1e-30L, "1.000E-030"}, {-1e-4000L, "-1.000E-4000"},
+    struct Case {
+        Extended value;
+        const char* text;
+    } cases[] = {
+        {2.4L, "2.400E+000"},     {0.001L, "1.000E-003"},      {0.0L, "0.000E+000"},
+        {-2.4L, "-2.400E+000"},   {400.0L, "4.000E+002"},      {1.2L, "1.200E+000"},
+        {1.03125L, "1.031E+000"}, {1.03175L, "1.032E+000"},    {9.99999L, "1.000E+001"},
+        {1e-30L, "1.000E-030"},   {-1e-4000L, "-1.000E-4000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -32,8 +32,7 @@ constexpr std::array<uint16_t, 10> kOtherKeys{'A', 'Z', '7', 32, 9, 36, 46, 34, 
 bool OnePixelWideOrHigh(const TForm2& window) { return window.PixW == 0 || window.PixH == 0; }
 
 // Runs a function when the scope ends, also when a handler's error unwinds through it.
-template <class F>
-class AtExit {
+template <class F> class AtExit {
 public:
     explicit AtExit(F f) : f_(std::move(f)) {}
     ~AtExit() { f_(); }
@@ -227,9 +226,7 @@ void Storm::Wrap(WindowRecord& record)
         case VK_UP:
             r->lim = static_cast<int32_t>(std::min<int64_t>(int64_t{r->lim} * 10, TForm2::MaxLim));
             break;
-        case VK_DOWN:
-            r->lim = std::max(r->lim / 10, 1);
-            break;
+        case VK_DOWN: r->lim = std::max(r->lim / 10, 1); break;
         case VK_RIGHT:
             r->prec = kHighPrecision;
             ++tally_.rights;
@@ -242,11 +239,8 @@ void Storm::Wrap(WindowRecord& record)
             r->prec = kStartPrecision;
             ++tally_.lefts;
             break;
-        case VK_RETURN:
-            ++tally_.enters;
-            break;
-        default:
-            break;
+        case VK_RETURN: ++tally_.enters; break;
+        default: break;
         }
         key(sender, vk, shift);
     };
@@ -499,8 +493,8 @@ bool Storm::PostRandomEvent()
     weight(Kind::MiddleDrag) = 1.5;
     weight(Kind::Hover) = 2;
     weight(Kind::Start) = canStart ? 1 : 0;
-    const auto kind = static_cast<Kind>(
-        std::discrete_distribution<int>(weights.begin(), weights.end())(rng_));
+    const auto kind =
+        static_cast<Kind>(std::discrete_distribution<int>(weights.begin(), weights.end())(rng_));
 
     TForm2* w = target->window;
     auto key = [&](uint16_t vk) {
@@ -608,10 +602,9 @@ void Storm::PostZoomDrag(WindowRecord& record, bool mayBeLine)
     } else {
         const bool line = mayBeLine && Chance(kLineSelectionChance);
         const int height = line && Chance(0.5) ? 0 : Uniform(1, std::min(pixH, 4));
-        const int width = line && height != 0
-                              ? 0
-                              : Uniform(std::min(50 * std::max(height, 1), pixW),
-                                        std::min(200 * std::max(height, 1), pixW));
+        const int width = line && height != 0 ? 0
+                                              : Uniform(std::min(50 * std::max(height, 1), pixW),
+                                                        std::min(200 * std::max(height, 1), pixW));
         const int x0 = Uniform(0, pixW - width), y0 = Uniform(0, pixH - height);
         const bool fromRight = Chance(0.5), fromBottom = Chance(0.5);
         pressX = fromRight ? x0 + width : x0;

@@ -23,19 +23,19 @@ namespace storm {
 // What the storm expects of one drawing window, from the events that reached it.
 struct WindowRecord {
     TForm2* window = nullptr;
-    int number = 0;            // in order of discovery, for messages
-    TForm* opener = nullptr;   // the main form (Start) or the drawing window (zoom) that made it
-    int32_t lim = 0;           // limit and precision as the delivered keys make them
+    int number = 0;           // in order of discovery, for messages
+    TForm* opener = nullptr;  // the main form (Start) or the drawing window (zoom) that made it
+    int32_t lim = 0;          // limit and precision as the delivered keys make them
     int32_t prec = 0;
-    int activePasses = 0;      // passes of this window now on the call stack
+    int activePasses = 0;          // passes of this window now on the call stack
     bool firstPassUnseen = false;  // its first pass, run by its creator, is counted by hand
-    int zoomsOpened = 0;       // releases here that should each have opened a window
+    int zoomsOpened = 0;           // releases here that should each have opened a window
     TForm2* lastChild = nullptr;   // what Child should name
     // Cache entries that a 150-bit pass, suspended in its yield before a pixel while Left
     // switched the window to 64 bits, may still have computed with the 150-bit iteration.
     int fixedPixelsAllowed = 0;
-    bool closed = false;           // its close handler has run
-    uint64_t stateAtClose = 0;     // cache and canvas when it was first closed
+    bool closed = false;        // its close handler has run
+    uint64_t stateAtClose = 0;  // cache and canvas when it was first closed
 };
 
 struct Options {
@@ -51,14 +51,14 @@ struct Tally {
     int keys = 0, rights = 0, lefts = 0, enters = 0, exposes = 0;
     int zoomDrags = 0, lineZooms = 0, failingZooms = 0;
     int clicks = 0, otherDrags = 0, closes = 0, starts = 0;
-    int droppedInputs = 0;         // input that reached a hidden window
-    int closedWhilePassing = 0;    // closes of a window with a pass on the stack
+    int droppedInputs = 0;       // input that reached a hidden window
+    int closedWhilePassing = 0;  // closes of a window with a pass on the stack
     // Handlers run between a left press and its release. A drag's events are posted together
     // and none of its handlers yields, so none should; otherwise a pass could plot under the
     // band, whose erasure inverts those pixels, and the canvas would not show the cache.
     int bandInterleavings = 0;
     int waves = 0;
-    int chainClosed = 0;           // windows in the chain that closing the main form closed
+    int chainClosed = 0;  // windows in the chain that closing the main form closed
 };
 
 class Storm {
@@ -91,8 +91,22 @@ private:
         bool ended = false;
     };
     enum class Kind {
-        Up, Down, Left, Right, Enter, Expose, Esc, CloseBox, OtherKey,
-        Zoom, Click, RightDrag, MiddleDrag, Hover, Start, Count
+        Up,
+        Down,
+        Left,
+        Right,
+        Enter,
+        Expose,
+        Esc,
+        CloseBox,
+        OtherKey,
+        Zoom,
+        Click,
+        RightDrag,
+        MiddleDrag,
+        Hover,
+        Start,
+        Count
     };
 
     // Bookkeeping at the entry of every wrapper and step.

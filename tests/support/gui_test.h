@@ -31,7 +31,10 @@ private:
 // Lowers (or raises) the application's guard on nested dispatches for one test.
 class DispatchDepthLimit {
 public:
-    explicit DispatchDepthLimit(int depth) : saved_(MaxHandlerDepth()) { SetMaxHandlerDepth(depth); }
+    explicit DispatchDepthLimit(int depth) : saved_(MaxHandlerDepth())
+    {
+        SetMaxHandlerDepth(depth);
+    }
     ~DispatchDepthLimit() { SetMaxHandlerDepth(saved_); }
     DispatchDepthLimit(const DispatchDepthLimit&) = delete;
     DispatchDepthLimit& operator=(const DispatchDepthLimit&) = delete;

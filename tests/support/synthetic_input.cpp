@@ -25,24 +25,20 @@ QString KeyText(int qtKey, Qt::KeyboardModifiers modifiers)
         return QString(QChar(qtKey));
     switch (qtKey) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return QStringLiteral("\r");
-    case Qt::Key_Escape:
-        return QString(QChar(0x1B));
-    case Qt::Key_Tab:
-        return QStringLiteral("\t");
-    case Qt::Key_Backspace:
-        return QString(QChar(0x08));
-    default:
-        return QString();
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Escape: return QString(QChar(0x1B));
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backspace: return QString(QChar(0x08));
+    default: return QString();
     }
 }
 
 void PostMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at,
                Qt::MouseButtons held, Qt::KeyboardModifiers modifiers)
 {
-    QCoreApplication::postEvent(target, new QMouseEvent(type, QPointF(at), QPointF(target->mapToGlobal(at)),
-                                                        button, held, modifiers));
+    QCoreApplication::postEvent(target,
+                                new QMouseEvent(type, QPointF(at), QPointF(target->mapToGlobal(at)),
+                                                button, held, modifiers));
 }
 
 }  // namespace
@@ -62,8 +58,8 @@ void PostKeyDown(TForm* form, uint16_t vk, TShiftState shift)
         state ^= Qt::ControlModifier;
     else if (qtKey == Qt::Key_Alt)
         state ^= Qt::AltModifier;
-    QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, qtKey, state,
-                                                      KeyText(qtKey, modifiers)));
+    QCoreApplication::postEvent(
+        target, new QKeyEvent(QEvent::KeyPress, qtKey, state, KeyText(qtKey, modifiers)));
 }
 
 void PostMouseDown(TForm* form, TMouseButton button, int x, int y, TShiftState shift)
@@ -87,10 +83,7 @@ void PostMouseUp(TForm* form, TMouseButton button, int x, int y, TShiftState shi
               QtModifiersFromShiftState(shift));
 }
 
-void PostCloseBox(TForm* form)
-{
-    QCoreApplication::postEvent(form->Window(), new QCloseEvent);
-}
+void PostCloseBox(TForm* form) { QCoreApplication::postEvent(form->Window(), new QCloseEvent); }
 
 void PostClick(TButton* button)
 {

@@ -9,10 +9,7 @@ namespace {
 using KeysTest = WindowTest;
 using ZoomTest = WindowTest;
 
-void Press(TForm2* w, uint16_t key)
-{
-    w->FormKeyDown(w, key, TShiftState());
-}
+void Press(TForm2* w, uint16_t key) { w->FormKeyDown(w, key, TShiftState()); }
 
 void Drag(TForm2* w, int x0, int y0, int x1, int y1, TMouseButton button = mbLeft)
 {
@@ -28,8 +25,8 @@ void Drag(TForm2* w, int x0, int y0, int x1, int y1, TMouseButton button = mbLef
 TEST_F(KeysTest, UpMultipliesTheLimitUpToItsMaximum)
 {
     TForm2* w = Open(5, 5, 1, 1);
-    const int32_t expected[] = {10000, 100000, 1000000, 10000000, 100000000, 1000000000,
-                                1000000000};
+    const int32_t expected[] = {10000,     100000,     1000000,   10000000,
+                                100000000, 1000000000, 1000000000};
     for (int32_t lim : expected) {
         for (auto& column : w->Cache)
             column[0] = 7;  // every Up recomputes, also at the clamp
@@ -183,7 +180,7 @@ TEST_F(ZoomTest, BandLeavesNoMark)
     w->FormMouseDown(w, mbLeft, TShiftState(ssLeft), 50, 60);
     for (int i = 0; i < 20; ++i)
         w->FormMouseMove(w, TShiftState(ssLeft), 50 + 13 * i, 60 - 7 * i);
-    w->FormMouseMove(w, TShiftState(), 300, 300);  // without the button: ignored
+    w->FormMouseMove(w, TShiftState(), 300, 300);      // without the button: ignored
     w->FormMouseMove(w, TShiftState(ssLeft), 50, 60);  // back to the press point
     w->FormMouseUp(w, mbLeft, TShiftState(), 50, 60);  // back at the press point: no zoom
     EXPECT_EQ(w->Child, nullptr);

@@ -136,9 +136,9 @@ TEST_F(HeldKeysTest, FiftyThousandPressesNestAndTheLastOneGivesThePicture)
     const double perPress = double(firstFrame - lowestFrame) / double(kPresses - 1);
     const double atGuard = perPress / 2 * MaxHandlerDepth();
     std::cout << "stack per nested press: " << perPress << " bytes; guard depth "
-              << MaxHandlerDepth() << " dispatches ("
-              << MaxHandlerDepth() / 2 << " presses) reaches " << atGuard / (1 << 20)
-              << " MiB of " << MainStackBytes() / (1 << 20) << " MiB\n";
+              << MaxHandlerDepth() << " dispatches (" << MaxHandlerDepth() / 2
+              << " presses) reaches " << atGuard / (1 << 20) << " MiB of "
+              << MainStackBytes() / (1 << 20) << " MiB\n";
     RecordProperty("StackBytesPerNestedPress", static_cast<int>(perPress));
     EXPECT_LE(atGuard + (64 << 20), double(MainStackBytes()))
         << "the guard leaves less than 64 MiB of the stack at " << perPress << " bytes a press";

@@ -48,10 +48,7 @@ const PointCase kPointCases[] = {
 INSTANTIATE_TEST_SUITE_P(Points, ExtendedIterateCases, testing::ValuesIn(kPointCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExtendedIterate, DefaultPixel200x200LiesOnTheRealAxis)
-{
-    EXPECT_EQ(DefaultY(200), 0.0L);
-}
+TEST(ExtendedIterate, DefaultPixel200x200LiesOnTheRealAxis) { EXPECT_EQ(DefaultY(200), 0.0L); }
 
 TEST(ExtendedIterate, OverflowingSquareRaises)
 {
@@ -72,10 +69,7 @@ void ExpectSamePicture(Extended left, Extended top, Extended step, int32_t Lim, 
     }
 }
 
-TEST(EarlyExit, DefaultPictureUnchanged)
-{
-    ExpectSamePicture(-0.5L, -1.2L, kStep, 1000, 1);
-}
+TEST(EarlyExit, DefaultPictureUnchanged) { ExpectSamePicture(-0.5L, -1.2L, kStep, 1000, 1); }
 
 TEST(EarlyExit, DeepViewWithMuchInteriorUnchanged)
 {

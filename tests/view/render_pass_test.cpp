@@ -11,15 +11,14 @@ namespace {
 
 using RenderPassTest = WindowTest;
 
-
 TEST_F(RenderPassTest, DefaultPictureFillsTheCacheAndTheCanvas)
 {
     TForm2* w = OpenDefault();
     EXPECT_TRUE(errors.empty());
     ExpectCacheMatchesFreshPicture(*w);
     ExpectCanvasShowsCache(*w);
-    EXPECT_EQ(w->Cache[0][0], 12058440);    // escape count 2
-    EXPECT_EQ(w->Cache[200][200], 0);       // on the real axis, never escapes
+    EXPECT_EQ(w->Cache[0][0], 12058440);  // escape count 2
+    EXPECT_EQ(w->Cache[200][200], 0);     // on the real axis, never escapes
     EXPECT_EQ(w->Cache[100][200], 0);
     EXPECT_EQ(w->Cache[400][400], 16776960);  // count 1, just outside the client area
 }

@@ -156,9 +156,9 @@ TEST_F(SettingsTest, QuotientBeyondTheExtendedRangeOverflows)
         Extended xLen, yLen;
         int32_t pixW;  // stored before the failing row count
     };
-    for (const Row& row : {Row{"command line 0 0 -1e4000 1e-4000", -1e4000L, 1e-4000L, 0},
-                           Row{"negative width", -kHuge, tiny, 0},
-                           Row{"negative height", tiny, -kHuge, 400}}) {
+    for (const Row& row :
+         {Row{"command line 0 0 -1e4000 1e-4000", -1e4000L, 1e-4000L, 0},
+          Row{"negative width", -kHuge, tiny, 0}, Row{"negative height", tiny, -kHuge, 400}}) {
         SCOPED_TRACE(row.what);
         TForm2* w = NewWindow();
         w->OnPaint = [](TObject*) {};
