@@ -138,18 +138,24 @@ struct TFactor {
     __m256i low, high;  // digits 0..7 and 8..11 of X as 32-bit lanes
 };
 
-FIX_AVX2 TFactor FactorOf(const TFix150& A)
+// The factor from its limbs in LimbsFromL5's order (L0 in lane 5).
+FIX_AVX2 TFactor FactorOfLimbs(__m256i limbs)
 {
     using namespace avx2;
-    assert(InFastRange(A.L0));
     TFactor f;
-    f.sign = _mm256_set1_epi32(A.L0 >> 31);
+    f.sign = _mm256_srai_epi32(_mm256_permutevar8x32_epi32(limbs, _mm256_set1_epi32(5)), 31);
     const __m256i field = _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask,
                                             FixFractionMask, FixFractionMask, -1, 0, 0);
-    f.words = DigitWords(_mm256_xor_si256(LimbsFromL5(A), And(f.sign, field)));
+    f.words = DigitWords(_mm256_xor_si256(limbs, And(f.sign, field)));
     f.low = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(f.words));
     f.high = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(f.words, 1));
     return f;
+}
+
+FIX_AVX2 TFactor FactorOf(const TFix150& A)
+{
+    assert(InFastRange(A.L0));
+    return FactorOfLimbs(avx2::LimbsFromL5(A));
 }
 
 // The windows of the right-hand factor Y: q[s] = y[s] | y[s-1] << 16 for s = 0..15 (zero from
@@ -193,13 +199,12 @@ FIX_AVX2 TPairs PairsOf(const TFactor& X)
             DigitPair(X.words, 3), DigitPair(X.words, 4), DigitPair(X.words, 5)};
 }
 
-// R := A * B from the parts of its factors, X = FactorOf(A) with its pairs and
-// Y = FactorOf(B) with its windows; false (R unchanged) where FixMul raises. Three steps:
-// column sums by vpmaddwd, carries by lookahead, the result and its sign. A square has no
-// sign to put back (Signed = false). Bounds: fixed/README.md.
-template <bool Signed>
-FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y, const TWindows& q,
-                             TFix150& R)
+// M := |A * B| truncated, in LimbsFromL5's order, from the parts of its factors,
+// X = FactorOf(A) with its pairs and Y = FactorOf(B) with its windows; false (M unchanged)
+// where FixMul raises. Two steps: column sums by vpmaddwd, carries by lookahead.
+// Bounds: fixed/README.md.
+FIX_AVX2 bool MagnitudeOfParts(const TFactor& X, const TPairs& x, const TFactor& Y,
+                               const TWindows& q, __m256i& M)
 {
     using namespace avx2;
     const __m256i zero = _mm256_setzero_si256();
@@ -249,19 +254,34 @@ FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y
     if ((SignBits(_mm256_cmpgt_epi32(r2, _mm256_set1_epi32(1))) & 0x40) != 0) [[unlikely]]
         return false;
 
-    // L0 .. L5 from words 10 .. 5, L0 with T (now 0 or 1) in its bit 30; then the sign.
-    const __m256i fromHigh =
-        _mm256_permutevar8x32_epi32(r2, _mm256_setr_epi32(4, 2, 0, 0, 0, 0, 0, 0));
+    // L5 .. L0 from words 5 .. 10, L0 with T (now 0 or 1) in its bit 30.
     const __m256i fromLow =
-        _mm256_permutevar8x32_epi32(r1, _mm256_setr_epi32(0, 0, 0, 6, 4, 2, 0, 0));
+        _mm256_permutevar8x32_epi32(r1, _mm256_setr_epi32(2, 4, 6, 0, 0, 0, 0, 0));
+    const __m256i fromHigh =
+        _mm256_permutevar8x32_epi32(r2, _mm256_setr_epi32(0, 0, 0, 0, 2, 4, 0, 0));
     const __m256i fractions =
         _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask, FixFractionMask,
                           FixFractionMask, FixFractionMask, 0, 0);
     const __m256i integer =
         And(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(r2, _mm256_set1_epi32(6)), 30),
-            _mm256_setr_epi32(-1, 0, 0, 0, 0, 0, 0, 0));
+            _mm256_setr_epi32(0, 0, 0, 0, 0, -1, 0, 0));
+    M = _mm256_or_si256(And(_mm256_blend_epi32(fromHigh, fromLow, 0x07), fractions), integer);
+    return true;
+}
+
+// R := A * B from the parts of its factors (see MagnitudeOfParts), the sign put back. A square
+// has no sign to put back (Signed = false).
+template <bool Signed>
+FIX_AVX2 bool ProductOfParts(const TFactor& X, const TPairs& x, const TFactor& Y, const TWindows& q,
+                             TFix150& R)
+{
+    using namespace avx2;
+    __m256i fromL5;
+    if (!MagnitudeOfParts(X, x, Y, q, fromL5))
+        return false;
+    // Memory order: L0 in lane 0.
     const __m256i magnitude =
-        _mm256_or_si256(And(_mm256_blend_epi32(fromHigh, fromLow, 0x38), fractions), integer);
+        _mm256_permutevar8x32_epi32(fromL5, _mm256_setr_epi32(5, 4, 3, 2, 1, 0, 6, 7));
     if constexpr (Signed) {
         const __m256i negative = _mm256_xor_si256(X.sign, Y.sign);
         StoreLimbs(_mm256_blendv_epi8(magnitude, NegatedLimbs(magnitude), negative), R);
@@ -313,6 +333,27 @@ FIX_AVX2 unsigned StepProductsAvx2(const TFix150& zx, const TFix150& zy, TStepPr
     const bool squares = ProductOfParts<false>(X, xPairs, X, WindowsOf(X), p.sx) &
         ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
     const bool cross = ProductOfParts<true>(X, xPairs, Y, yWindows, p.cross);
+    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
+}
+
+// The three products of a step kept in vectors (LimbsFromL5's order) for the loop that stays in
+// vector registers: the squares, and the cross product as its magnitude with the sign apart
+// (crossNegative all ones when the cross product is -crossMagnitude).
+struct TStepVectors {
+    __m256i sx, sy, crossMagnitude, crossNegative;
+};
+
+// StepProductsAvx2 on limbs in vectors, both in the fast range.
+FIX_AVX2 unsigned StepVectorsAvx2(__m256i zx, __m256i zy, TStepVectors& p)
+{
+    const TFactor X = FactorOfLimbs(zx);
+    const TFactor Y = FactorOfLimbs(zy);
+    const TPairs xPairs = PairsOf(X);
+    const TWindows yWindows = WindowsOf(Y);
+    const bool squares = MagnitudeOfParts(X, xPairs, X, WindowsOf(X), p.sx) &
+        MagnitudeOfParts(Y, PairsOf(Y), Y, yWindows, p.sy);
+    const bool cross = MagnitudeOfParts(X, xPairs, Y, yWindows, p.crossMagnitude);
+    p.crossNegative = _mm256_xor_si256(X.sign, Y.sign);
     return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
 }
 
