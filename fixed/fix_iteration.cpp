@@ -218,19 +218,38 @@ FIX_AVX2 void StoreFromL5(__m256i x, TFix150& X)
 }
 
 // The limbs of a sum formed lane by lane: fraction lanes below 2^32 as unsigned words, lane 5
-// the wrapped sum of the integer limbs, which must be the exact result's. The parts above bit
-// 30 (0..3) move up one lane; what is left, at most 2^30 + 2, passes on a carry of 0 or 1, all
-// resolved at once by lookahead as in the products. Bounds: fixed/README.md.
-FIX_AVX2 __m256i Normalized(__m256i v)
+// the wrapped sum of the integer limbs, which must be the exact result's. Bounds:
+// fixed/README.md.
+FIX_AVX2 __m256i UpOneLimb(__m256i x)
+{
+    // Lane 7 is zero, so lane 0 receives zero and lane 5's high part is dropped.
+    return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 7, 7));
+}
+
+// Carries of 0 or 1 out of u (fraction lanes at most 2^30 + 2), resolved at once by lookahead.
+FIX_AVX2 __m256i LookaheadNormalized(__m256i u)
 {
     const __m256i mask = _mm256_set1_epi32(FixFractionMask);
-    const __m256i up = _mm256_permutevar8x32_epi32(_mm256_srli_epi32(v, 30),
-                                                   _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 7, 7));
-    const __m256i u = _mm256_add_epi32(_mm256_and_si256(v, Field()), up);
     const uint32_t generate = SignBits(_mm256_cmpgt_epi32(u, mask)) & 0x1F;
     const uint32_t either = generate | (SignBits(_mm256_cmpeq_epi32(u, mask)) & 0x1F);
     const uint32_t carryIn = (either + generate) ^ either ^ generate;  // bit k: into lane k
     return _mm256_and_si256(_mm256_sub_epi32(u, LanesOfBits(carryIn)), Field());
+}
+
+FIX_AVX2 __m256i Normalized(__m256i v)
+{
+    // The parts above bit 30 (0..3) move up one lane; what is left is at most 2^30 + 2.
+    const __m256i u = _mm256_add_epi32(_mm256_and_si256(v, Field()),
+                                       UpOneLimb(_mm256_srli_epi32(v, 30)));
+    // A second such step is exact unless a carry met a lane of 2^30 - 1 (rarely): then a lane
+    // reaches 2^30 and the lookahead decides. The next step need not wait for the test.
+    const __m256i r = _mm256_add_epi32(_mm256_and_si256(u, Field()),
+                                       UpOneLimb(_mm256_srli_epi32(u, 30)));
+    const __m256i fractionCarry = _mm256_setr_epi32(1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30,
+                                                    0, 0, 0);
+    if (!_mm256_testz_si256(r, fractionCarry)) [[unlikely]]
+        return LookaheadNormalized(u);
+    return r;
 }
 
 // Whether lane 5 (L0) of every operand lies in the fast range; squares may be passed as they

@@ -127,6 +127,50 @@ FIX_AVX2 uint32_t WordTests(__m256i w)
     return SignBits(_mm256_cmpgt_epi32(twice, limits));
 }
 
+
+// The lanes of x moved up by two across the pair (below, x): lanes 0 and 1 take lanes 6 and 7
+// of below.
+FIX_AVX2 __m256i UpTwoLanes(__m256i below, __m256i x)
+{
+    return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(below, x, 0x21), 8);
+}
+
+// Words 5..11 with their carries in (see MagnitudeOfParts), when no carry runs through a word:
+// then each word's carry out is its own bit 30, and adding it to the word above leaves that
+// below 2^30. False when a word of 2^30 - 1 meets a carry (rarely); the lookahead then decides.
+// No movemask: the loop's next step need not wait for the test, only the branch does.
+FIX_AVX2 bool SimpleCarries(__m256i w0, __m256i w1, __m256i w2, __m256i& r1, __m256i& r2)
+{
+    const __m256i mask = _mm256_set1_epi32(FixFractionMask);
+    const __m256i c0 = _mm256_srli_epi32(w0, 30);
+    const __m256i c1 = _mm256_srli_epi32(w1, 30);
+    const __m256i r0 = Add(And(w0, mask), UpTwoLanes(_mm256_setzero_si256(), c0));
+    r1 = Add(And(w1, mask), UpTwoLanes(c0, c1));
+    // Word 11 (lane 6) is T, kept whole.
+    r2 = Add(And(w2, _mm256_setr_epi32(FixFractionMask, 0, FixFractionMask, 0, FixFractionMask, 0,
+                                       -1, 0)),
+             UpTwoLanes(c1, _mm256_srli_epi32(w2, 30)));
+    const __m256i words = _mm256_setr_epi32(1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 1 << 30, 0);
+    const __m256i wordsBelowT = _mm256_setr_epi32(1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 0, 0);
+    return (_mm256_testz_si256(_mm256_or_si256(r0, r1), words) &
+            _mm256_testz_si256(r2, wordsBelowT)) != 0;
+}
+
+// The same by carry lookahead, for every case. Word l gives, at bits 2l and 2l+1 of one mask,
+// "generate" (W > 2^30 - 1) and "generate or propagate" (W > 2^30 - 2). In P a propagating
+// word holds 0b11, so the sum runs a carry through it; the carry into word l is bit 2l of
+// ((G << 2) + P) ^ P.
+FIX_AVX2 void LookaheadCarries(__m256i w0, __m256i w1, __m256i w2, __m256i& r1, __m256i& r2)
+{
+    const uint32_t tests = WordTests(w0) | WordTests(w1) << 8 | WordTests(w2) << 16;
+    const uint32_t generate = tests & 0x555555;
+    const uint32_t propagate = ((tests >> 1) & 0x555555 & ~generate) * 3;
+    const uint32_t carryIn = ((generate << 2) + propagate) ^ propagate;
+    // Subtracting all ones adds one.
+    r1 = _mm256_sub_epi32(w1, LanesOfBits(carryIn >> 8));
+    r2 = _mm256_sub_epi32(w2, LanesOfBits(carryIn >> 16));
+}
+
 }  // namespace avx2
 
 // One factor in the fast range, ready for the column sums. Sign and magnitude without a
@@ -238,17 +282,9 @@ FIX_AVX2 bool MagnitudeOfParts(const TFactor& X, const TPairs& x, const TFactor&
     const __m256i w1 = Word(lo1, odd1, UpOneLane(out0, out1));
     const __m256i w2 = Word(lo2, odd2, UpOneLane(out1, out2));
 
-    // Carry lookahead. Word l gives, at bits 2l and 2l+1 of one mask, "generate"
-    // (W > 2^30 - 1) and "generate or propagate" (W > 2^30 - 2). In P a propagating word
-    // holds 0b11, so the sum runs a carry through it; the carry into word l is bit 2l of
-    // ((G << 2) + P) ^ P.
-    const uint32_t tests = WordTests(w0) | WordTests(w1) << 8 | WordTests(w2) << 16;
-    const uint32_t generate = tests & 0x555555;
-    const uint32_t propagate = ((tests >> 1) & 0x555555 & ~generate) * 3;
-    const uint32_t carryIn = ((generate << 2) + propagate) ^ propagate;
-    // Words 5..11 with their carries in (subtracting all ones adds one).
-    const __m256i r1 = _mm256_sub_epi32(w1, LanesOfBits(carryIn >> 8));
-    const __m256i r2 = _mm256_sub_epi32(w2, LanesOfBits(carryIn >> 16));
+    __m256i r1, r2;
+    if (!SimpleCarries(w0, w1, w2, r1, r2)) [[unlikely]]
+        LookaheadCarries(w0, w1, w2, r1, r2);
 
     // T >= 2, in lane 6 of r2.
     if ((SignBits(_mm256_cmpgt_epi32(r2, _mm256_set1_epi32(1))) & 0x40) != 0) [[unlikely]]
@@ -346,13 +382,14 @@ struct TStepVectors {
 // StepProductsAvx2 on limbs in vectors, both in the fast range.
 FIX_AVX2 unsigned StepVectorsAvx2(__m256i zx, __m256i zy, TStepVectors& p)
 {
+    // In an order that lets each part go as soon as it has served (fewer registers spilled).
     const TFactor X = FactorOfLimbs(zx);
     const TFactor Y = FactorOfLimbs(zy);
     const TPairs xPairs = PairsOf(X);
+    bool squares = MagnitudeOfParts(X, xPairs, X, WindowsOf(X), p.sx);
     const TWindows yWindows = WindowsOf(Y);
-    const bool squares = MagnitudeOfParts(X, xPairs, X, WindowsOf(X), p.sx) &
-        MagnitudeOfParts(Y, PairsOf(Y), Y, yWindows, p.sy);
     const bool cross = MagnitudeOfParts(X, xPairs, Y, yWindows, p.crossMagnitude);
+    squares &= MagnitudeOfParts(Y, PairsOf(Y), Y, yWindows, p.sy);
     p.crossNegative = _mm256_xor_si256(X.sign, Y.sign);
     return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
 }
