@@ -239,14 +239,14 @@ FIX_AVX2 __m256i LookaheadNormalized(__m256i u)
 FIX_AVX2 __m256i Normalized(__m256i v)
 {
     // The parts above bit 30 (0..3) move up one lane; what is left is at most 2^30 + 2.
-    const __m256i u = _mm256_add_epi32(_mm256_and_si256(v, Field()),
-                                       UpOneLimb(_mm256_srli_epi32(v, 30)));
+    const __m256i u =
+        _mm256_add_epi32(_mm256_and_si256(v, Field()), UpOneLimb(_mm256_srli_epi32(v, 30)));
     // A second such step is exact unless a carry met a lane of 2^30 - 1 (rarely): then a lane
     // reaches 2^30 and the lookahead decides. The next step need not wait for the test.
-    const __m256i r = _mm256_add_epi32(_mm256_and_si256(u, Field()),
-                                       UpOneLimb(_mm256_srli_epi32(u, 30)));
-    const __m256i fractionCarry = _mm256_setr_epi32(1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30,
-                                                    0, 0, 0);
+    const __m256i r =
+        _mm256_add_epi32(_mm256_and_si256(u, Field()), UpOneLimb(_mm256_srli_epi32(u, 30)));
+    const __m256i fractionCarry =
+        _mm256_setr_epi32(1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30, 0, 0, 0);
     if (!_mm256_testz_si256(r, fractionCarry)) [[unlikely]]
         return LookaheadNormalized(u);
     return r;
@@ -271,8 +271,8 @@ FIX_AVX2 void SmallDifferences(const TStepVectors& p, __m256i notCx, __m256i not
         _mm256_xor_si256(p.crossMagnitude, _mm256_and_si256(p.crossNegative, Field()));
     const __m256i crossOnes =
         _mm256_add_epi32(lane0, _mm256_and_si256(p.crossNegative, _mm256_add_epi32(lane0, lane0)));
-    zy = Normalized(_mm256_add_epi32(_mm256_add_epi32(cross, cross),
-                                     _mm256_add_epi32(notCy, crossOnes)));
+    zy = Normalized(
+        _mm256_add_epi32(_mm256_add_epi32(cross, cross), _mm256_add_epi32(notCy, crossOnes)));
     zx = Normalized(_mm256_add_epi32(_mm256_add_epi32(p.sx, Complemented(p.sy)),
                                      _mm256_add_epi32(notCx, _mm256_add_epi32(lane0, lane0))));
 }

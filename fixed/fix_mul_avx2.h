@@ -127,7 +127,6 @@ FIX_AVX2 uint32_t WordTests(__m256i w)
     return SignBits(_mm256_cmpgt_epi32(twice, limits));
 }
 
-
 // The lanes of x moved up by two across the pair (below, x): lanes 0 and 1 take lanes 6 and 7
 // of below.
 FIX_AVX2 __m256i UpTwoLanes(__m256i below, __m256i x)
@@ -147,9 +146,10 @@ FIX_AVX2 bool SimpleCarries(__m256i w0, __m256i w1, __m256i w2, __m256i& r1, __m
     const __m256i r0 = Add(And(w0, mask), UpTwoLanes(_mm256_setzero_si256(), c0));
     r1 = Add(And(w1, mask), UpTwoLanes(c0, c1));
     // Word 11 (lane 6) is T, kept whole.
-    r2 = Add(And(w2, _mm256_setr_epi32(FixFractionMask, 0, FixFractionMask, 0, FixFractionMask, 0,
-                                       -1, 0)),
-             UpTwoLanes(c1, _mm256_srli_epi32(w2, 30)));
+    r2 = Add(
+        And(w2,
+            _mm256_setr_epi32(FixFractionMask, 0, FixFractionMask, 0, FixFractionMask, 0, -1, 0)),
+        UpTwoLanes(c1, _mm256_srli_epi32(w2, 30)));
     const __m256i words = _mm256_setr_epi32(1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 1 << 30, 0);
     const __m256i wordsBelowT = _mm256_setr_epi32(1 << 30, 0, 1 << 30, 0, 1 << 30, 0, 0, 0);
     return (_mm256_testz_si256(_mm256_or_si256(r0, r1), words) &
