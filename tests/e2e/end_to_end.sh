@@ -9,38 +9,10 @@ set -uo pipefail
 
 program="$1"
 mode="${2:-bare}"
-work="$(mktemp -d)"
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# Waits up to $2 seconds (default 20) for the command $1 to succeed.
-wait_for() {
-  local deadline=$((SECONDS + ${2:-20}))
-  until eval "$1"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "$0")/../support/x_session.sh"
 
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_for '[ -s "$work/display" ]' 10 || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-  export QT_QPA_PLATFORM=xcb
+  start_xvfb
   if [ "$mode" = openbox ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
@@ -49,12 +21,6 @@ start_display() {
   fi
 }
 
-start_program() {
-  "$program" "$@" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
-    || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
-}
 
 # Ends the program with Exit — a click on 終了, or with "key" the Esc key on the main form —
 # and checks its exit code.

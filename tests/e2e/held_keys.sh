@@ -8,44 +8,7 @@
 set -uo pipefail
 
 program="$1"
-work="$(mktemp -d)"
-xvfb_pid=""
-app_pid=""
-failures=0
-
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# Waits up to $2 seconds (default 20) for the command $1 to succeed.
-wait_for() {
-  local deadline=$((SECONDS + ${2:-20}))
-  until eval "$1"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_for '[ -s "$work/display" ]' 10 || { echo "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
-  export QT_QPA_PLATFORM=xcb
-}
-
-start_program() {
-  "$program" "$@" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
-    || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
-}
+. "$(dirname "$0")/../support/x_session.sh"
 
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
@@ -96,7 +59,7 @@ check_after() {
     || fail "$what: title $(xdotool getwindowname "$drawing")"
 }
 
-start_display
+start_xvfb
 
 # 41 columns by the cusp on the 150-bit path, which yields before every pixel it computes: a
 # press comes while a pass draws however fast the machine (a pass takes some tenths of a

@@ -1,0 +1,45 @@
+# Sourced by the scripts that drive the real program on an X display of their own: a scratch
+# folder, the record of checks, waiting, and an Xvfb. Every process a script records in
+# app_pid, wm_pid or xvfb_pid is ended when the script exits, also on failure.
+work="$(mktemp -d)"
+xvfb_pid=""
+wm_pid=""
+app_pid=""
+failures=0
+
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to $2 seconds (default 20) for the command $1 to succeed.
+wait_for() {
+  local deadline=$((SECONDS + ${2:-20}))
+  until eval "$1"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a free display (no server resets) and points DISPLAY and Qt at it.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_for '[ -s "$work/display" ]' 10 || { echo "FAIL: Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$work/display")"
+  export QT_QPA_PLATFORM=xcb
+}
+
+# Starts $program with the given arguments and waits for its main form (main_window).
+start_program() {
+  "$program" "$@" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
+    || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
+}
