@@ -23,6 +23,16 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 
 namespace {
 
+// The escape test through the checked limb operations, for squares outside the fast range:
+// 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
+bool AboveFourChecked(const TFix150& sx, const TFix150& sy)
+{
+    TFix150 t{4, 0, 0, 0, 0, 0};
+    FixSub(t, sx);
+    FixSub(t, sy);
+    return t.L0 < 0;
+}
+
 // Repeat detection: the state after an iteration is (zx, zy, sx, sy), and each iteration is a
 // fixed function of that state and c, errors included. sx and sy are themselves FixMul squares
 // of zx and zy (and 0 = 0^2 at the start), so (zx, zy) alone fixes the state. When the state
@@ -160,10 +170,7 @@ template <class Products, TOrbitCheck Check>
             if (SmallSumAboveFour(p.sx, p.sy))
                 return n;
         } else {
-            TFix150 t{4, 0, 0, 0, 0, 0};
-            FixSub(t, p.sx);
-            FixSub(t, p.sy);
-            if (t.L0 < 0)
+            if (AboveFourChecked(p.sx, p.sy))
                 return n;
         }
         if constexpr (Check == TOrbitCheck::StopOnRepeat) {
@@ -383,10 +390,7 @@ template <TOrbitCheck Check>
                 return n;
         } else {
             const TStepProducts s = ScalarSquares(p);
-            TFix150 t{4, 0, 0, 0, 0, 0};
-            FixSub(t, s.sx);
-            FixSub(t, s.sy);
-            if (t.L0 < 0)
+            if (AboveFourChecked(s.sx, s.sy))
                 return n;
         }
         if constexpr (Check == TOrbitCheck::StopOnRepeat) {
