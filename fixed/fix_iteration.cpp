@@ -10,8 +10,8 @@
 
 using fix150_detail::AboveFourChecked;
 using fix150_detail::InFastRange;
-using fix150_detail::kSmall;
 using fix150_detail::kCrossRaised;
+using fix150_detail::kSmall;
 using fix150_detail::kSquareRaised;
 using fix150_detail::StepProductsColumns;
 using fix150_detail::TStepProducts;

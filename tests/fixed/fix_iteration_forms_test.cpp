@@ -199,8 +199,9 @@ TEST(FixMulFormTest, ChoiceFollowsTheProcessorAndTheEnvironment)
         {TMulForm::Plain, "1", TMulForm::Plain},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "processor's best form " << static_cast<int>(c.best)
-                                        << ", ZEPHRANE_NO_AVX2 " << (c.noAvx2 ? c.noAvx2 : "unset"));
+        SCOPED_TRACE(testing::Message()
+                     << "processor's best form " << static_cast<int>(c.best)
+                     << ", ZEPHRANE_NO_AVX2 " << (c.noAvx2 ? c.noAvx2 : "unset"));
         EXPECT_EQ(ChooseMulForm(c.best, c.noAvx2), c.expected);
     }
 }
