@@ -3,12 +3,15 @@
 #include <cassert>
 
 #include "fixed/fix_mul.h"
-#include "fixed/fix_mul_avx2.h"
 #include "fixed/fix_mul_columns.h"
+#include "fixed/fix_step.h"
+#include "fixed/fix_vector_forms.h"
 #include "platform/runtime/checked.h"
 
+using fix150_detail::AboveFourChecked;
 using fix150_detail::InFastRange;
 using fix150_detail::kCrossRaised;
+using fix150_detail::kSmall;
 using fix150_detail::kSquareRaised;
 using fix150_detail::StepProductsColumns;
 using fix150_detail::TStepProducts;
@@ -22,16 +25,6 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 }
 
 namespace {
-
-// The escape test through the checked limb operations, for squares outside the fast range:
-// 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
-bool AboveFourChecked(const TFix150& sx, const TFix150& sy)
-{
-    TFix150 t{4, 0, 0, 0, 0, 0};
-    FixSub(t, sx);
-    FixSub(t, sy);
-    return t.L0 < 0;
-}
 
 // Repeat detection: the state after an iteration is (zx, zy, sx, sy), and each iteration is a
 // fixed function of that state and c, errors included. sx and sy are themselves FixMul squares
@@ -60,7 +53,7 @@ struct TRepeatWatch {
     }
 };
 
-// The step's products in the plain form (the AVX2 loop, IterateAvx2, is written apart).
+// The step's products in the plain form (the vector loops are in fix_iteration_vector.inc).
 struct PlainProducts {
     [[gnu::always_inline]] static unsigned Of(const TFix150& zx, const TFix150& zy,
                                               TStepProducts& p)
@@ -69,11 +62,7 @@ struct PlainProducts {
     }
 };
 
-// The sums and differences of a step in one pass over the limbs each, for operands small
-// enough that no tested step of FixDouble and FixSub can raise (fixed/README.md): then only
-// the exact 182-bit results matter, and a carry or borrow of up to two can pass at once.
-constexpr int32_t kSmall = 1 << 29;
-
+// The sums and differences of a step in one pass over the limbs each (kSmall, fixed/fix_step.h).
 inline int32_t CarryOut(int32_t s)
 {
     return s >> 30;  // floor(s / 2^30): -2 .. 1 for the sums below
@@ -192,231 +181,17 @@ int32_t IteratePlain(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t*
     return IterateLoop<PlainProducts, Check>(cx, cy, Lim, repeatFoundAt);
 }
 
-// The AVX2 loop keeps zx, zy and the products in vector registers, L5 in lane 0 up to L0 in
-// lane 5 (lanes 6 and 7 zero), and leaves them only on the rare paths that the tested limb
-// operations take.
-namespace vec {
-
-#define FIX_AVX2 [[gnu::always_inline, gnu::target("avx2")]] inline
-
-using fix150_detail::StepVectorsAvx2;
-using fix150_detail::TStepVectors;
-using fix150_detail::avx2::LanesOfBits;
-using fix150_detail::avx2::LimbsFromL5;
-using fix150_detail::avx2::SignBits;
-
-FIX_AVX2 __m256i Field()
-{
-    return _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask, FixFractionMask,
-                             FixFractionMask, -1, 0, 0);
-}
-
-// ~X as the 182-bit integer: every limb complemented within its field.
-FIX_AVX2 __m256i Complemented(__m256i x) { return _mm256_xor_si256(x, Field()); }
-
-FIX_AVX2 void StoreFromL5(__m256i x, TFix150& X)
-{
-    X.L5 = _mm256_extract_epi32(x, 0);
-    X.L4 = _mm256_extract_epi32(x, 1);
-    X.L3 = _mm256_extract_epi32(x, 2);
-    X.L2 = _mm256_extract_epi32(x, 3);
-    X.L1 = _mm256_extract_epi32(x, 4);
-    X.L0 = _mm256_extract_epi32(x, 5);
-}
-
-// The limbs of a sum formed lane by lane: fraction lanes below 2^32 as unsigned words, lane 5
-// the wrapped sum of the integer limbs, which must be the exact result's. Bounds:
-// fixed/README.md.
-FIX_AVX2 __m256i UpOneLimb(__m256i x)
-{
-    // Lane 7 is zero, so lane 0 receives zero and lane 5's high part is dropped.
-    return _mm256_permutevar8x32_epi32(x, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 7, 7));
-}
-
-// Carries of 0 or 1 out of u (fraction lanes at most 2^30 + 2), resolved at once by lookahead.
-FIX_AVX2 __m256i LookaheadNormalized(__m256i u)
-{
-    const __m256i mask = _mm256_set1_epi32(FixFractionMask);
-    const uint32_t generate = SignBits(_mm256_cmpgt_epi32(u, mask)) & 0x1F;
-    const uint32_t either = generate | (SignBits(_mm256_cmpeq_epi32(u, mask)) & 0x1F);
-    const uint32_t carryIn = (either + generate) ^ either ^ generate;  // bit k: into lane k
-    return _mm256_and_si256(_mm256_sub_epi32(u, LanesOfBits(carryIn)), Field());
-}
-
-FIX_AVX2 __m256i Normalized(__m256i v)
-{
-    // The parts above bit 30 (0..3) move up one lane; what is left is at most 2^30 + 2.
-    const __m256i u =
-        _mm256_add_epi32(_mm256_and_si256(v, Field()), UpOneLimb(_mm256_srli_epi32(v, 30)));
-    // A second such step is exact unless a carry met a lane of 2^30 - 1 (rarely): then a lane
-    // reaches 2^30 and the lookahead decides. The next step need not wait for the test.
-    const __m256i r =
-        _mm256_add_epi32(_mm256_and_si256(u, Field()), UpOneLimb(_mm256_srli_epi32(u, 30)));
-    const __m256i fractionCarry =
-        _mm256_setr_epi32(1 << 30, 1 << 30, 1 << 30, 1 << 30, 1 << 30, 0, 0, 0);
-    if (!_mm256_testz_si256(r, fractionCarry)) [[unlikely]]
-        return LookaheadNormalized(u);
-    return r;
-}
-
-// Whether lane 5 (L0) of every operand lies in the fast range; squares may be passed as they
-// are, being never negative.
-FIX_AVX2 __m256i Folded(__m256i x) { return _mm256_xor_si256(x, _mm256_srai_epi32(x, 31)); }
-
-FIX_AVX2 bool IntegerBelowSmall(__m256i foldedOr)
-{
-    return (SignBits(_mm256_cmpgt_epi32(_mm256_set1_epi32(kSmall), foldedOr)) & 0x20) != 0;
-}
-
-// zy := 2 * cross - cy = 2 * cross + ~cy + 1, and zx := sx - sy - cx = sx + ~sy + ~cx + 2, in
-// one pass each; a negative cross product -M is ~M + 1. Needs what SmallDifferences needs.
-FIX_AVX2 void SmallDifferences(const TStepVectors& p, __m256i notCx, __m256i notCy, __m256i& zx,
-                               __m256i& zy)
-{
-    const __m256i lane0 = _mm256_setr_epi32(1, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i cross =
-        _mm256_xor_si256(p.crossMagnitude, _mm256_and_si256(p.crossNegative, Field()));
-    const __m256i crossOnes =
-        _mm256_add_epi32(lane0, _mm256_and_si256(p.crossNegative, _mm256_add_epi32(lane0, lane0)));
-    zy = Normalized(
-        _mm256_add_epi32(_mm256_add_epi32(cross, cross), _mm256_add_epi32(notCy, crossOnes)));
-    zx = Normalized(_mm256_add_epi32(_mm256_add_epi32(p.sx, Complemented(p.sy)),
-                                     _mm256_add_epi32(notCx, _mm256_add_epi32(lane0, lane0))));
-}
-
-// sx + sy > 4 exactly when sx + sy + ~4 = sx + sy - 4 - 2^-150 is not negative.
-FIX_AVX2 bool SmallSumAboveFour(__m256i sx, __m256i sy)
-{
-    const __m256i notFour = _mm256_setr_epi32(FixFractionMask, FixFractionMask, FixFractionMask,
-                                              FixFractionMask, FixFractionMask, -5, 0, 0);
-    const __m256i t = Normalized(_mm256_add_epi32(_mm256_add_epi32(sx, sy), notFour));
-    return (SignBits(t) & 0x20) == 0;
-}
-
-// The products as the tested limb operations take them. The cross product only when it did
-// not fail; a magnitude never raises in its negation.
-FIX_AVX2 TStepProducts ScalarSquares(const TStepVectors& p)
-{
-    TStepProducts s{};
-    StoreFromL5(p.sx, s.sx);
-    StoreFromL5(p.sy, s.sy);
-    return s;
-}
-
-FIX_AVX2 TStepProducts ScalarProducts(const TStepVectors& p)
-{
-    TStepProducts s = ScalarSquares(p);
-    StoreFromL5(p.crossMagnitude, s.cross);
-    if ((SignBits(p.crossNegative) & 1) != 0)
-        FixNeg(s.cross);
-    return s;
-}
-
-// As TRepeatWatch, on the limbs in vectors.
-struct TRepeatWatch {
-    __m256i savedX, savedY;  // the state at the start, before iteration 1
-    uint64_t nextSave;
-
-    FIX_AVX2 bool Repeats(__m256i zx, __m256i zy, int32_t n)
-    {
-        const __m256i same =
-            _mm256_and_si256(_mm256_cmpeq_epi32(zx, savedX), _mm256_cmpeq_epi32(zy, savedY));
-        if (SignBits(same) == 0xFF) [[unlikely]]
-            return true;
-        if (static_cast<uint64_t>(n) == nextSave) [[unlikely]] {
-            savedX = zx;
-            savedY = zy;
-            nextSave *= 2;
-        }
-        return false;
-    }
-};
-
-#undef FIX_AVX2
-
-}  // namespace vec
-
-// IterateLoop with the values in vector registers: the same steps, paths and errors.
-template <TOrbitCheck Check>
-[[gnu::target("avx2"), gnu::flatten]] int32_t IterateAvx2(const TFix150& cx, const TFix150& cy,
-                                                          int32_t Lim, int32_t* repeatFoundAt)
-{
-    using namespace vec;
-    if (repeatFoundAt != nullptr)
-        *repeatFoundAt = 0;
-    if (Lim <= 0)
-        return NotEscaped;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i notCx = Complemented(LimbsFromL5(cx));
-    const __m256i notCy = Complemented(LimbsFromL5(cy));
-    __m256i zx = zero, zy = zero;
-    TStepVectors p{zero, zero, zero, zero};  // the products of z = 0
-    bool crossRaised = false;
-    const bool smallC = InFastRange(cx.L0) && InFastRange(cy.L0);
-    [[maybe_unused]] vec::TRepeatWatch watch{zero, zero, 1};
-    for (int32_t n = 1;; ++n) {
-        if (crossRaised) [[unlikely]]
-            RaiseIntOverflow();
-        const bool smallSquares = IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy));
-        if (smallC && smallSquares && IntegerBelowSmall(Folded(p.crossMagnitude))) [[likely]] {
-            SmallDifferences(p, notCx, notCy, zx, zy);
-        } else {
-            const TStepProducts s = ScalarProducts(p);
-            TFix150 y = s.cross;
-            FixDouble(y);
-            FixSub(y, cy);
-            TFix150 x = s.sx;
-            FixSub(x, s.sy);
-            FixSub(x, cx);
-            zx = LimbsFromL5(x);
-            zy = LimbsFromL5(y);
-        }
-        unsigned raised;
-        if (IntegerBelowSmall(_mm256_or_si256(Folded(zx), Folded(zy)))) [[likely]] {
-            raised = StepVectorsAvx2(zx, zy, p);
-        } else {
-            TFix150 x, y;
-            StoreFromL5(zx, x);
-            StoreFromL5(zy, y);
-            TStepProducts s{};
-            raised = StepProductsColumns(x, y, s);
-            p = {LimbsFromL5(s.sx), LimbsFromL5(s.sy), LimbsFromL5(s.cross), zero};
-        }
-        if ((raised & kSquareRaised) != 0) [[unlikely]]
-            RaiseIntOverflow();
-        // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
-        if (IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy))) [[likely]] {
-            if (vec::SmallSumAboveFour(p.sx, p.sy))
-                return n;
-        } else {
-            const TStepProducts s = ScalarSquares(p);
-            if (AboveFourChecked(s.sx, s.sy))
-                return n;
-        }
-        if constexpr (Check == TOrbitCheck::StopOnRepeat) {
-            if (watch.Repeats(zx, zy, n)) {
-                if (repeatFoundAt != nullptr)
-                    *repeatFoundAt = n;
-                return NotEscaped;
-            }
-        }
-        if (n == Lim)
-            return NotEscaped;
-        crossRaised = (raised & kCrossRaised) != 0;
-    }
-}
-
 }  // namespace
 
 int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
                          TOrbitCheck check, int32_t* repeatFoundAt)
 {
-    assert(form == TMulForm::Plain || ProcessorHasAvx2());
+    assert(ProcessorRuns(form));
     // One choice per call, so the loop itself never asks which form it runs.
-    if (form == TMulForm::Avx2) {
-        if (check == TOrbitCheck::Plain)
-            return IterateAvx2<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
-        return IterateAvx2<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    switch (form) {
+    case TMulForm::Plain: break;
+    case TMulForm::Avx2: return fix150_detail::avx2::Iterate(check, cx, cy, Lim, repeatFoundAt);
+    case TMulForm::Avx512: return fix150_detail::avx512::Iterate(check, cx, cy, Lim, repeatFoundAt);
     }
     if (check == TOrbitCheck::Plain)
         return IteratePlain<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);

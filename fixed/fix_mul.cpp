@@ -4,71 +4,101 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fixed/fix_mul_avx2.h"
 #include "fixed/fix_mul_columns.h"
+#include "fixed/fix_vector_forms.h"
 #include "platform/runtime/checked.h"
 
 using namespace fix150_detail;
 
-TMulForm ChooseMulForm(bool processorHasAvx2, const char* noAvx2)
+namespace {
+
+struct TProcessor {
+    bool avx2, avx512;
+};
+
+TProcessor Processor()
 {
-    const bool refused = noAvx2 != nullptr && *noAvx2 != '\0' && std::strcmp(noAvx2, "0") != 0;
-    return processorHasAvx2 && !refused ? TMulForm::Avx2 : TMulForm::Plain;
+    // Asked once: any thread may call this, and the processor does not change. libgcc also
+    // checks that the system saves the registers these instructions use.
+    static const TProcessor processor = [] {
+        __builtin_cpu_init();
+        const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+        const bool avx512 = avx2 && __builtin_cpu_supports("avx512f") != 0 &&
+            __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+            __builtin_cpu_supports("avx512dq") != 0 && __builtin_cpu_supports("avx512vnni") != 0;
+        return TProcessor{avx2, avx512};
+    }();
+    return processor;
 }
 
-bool ProcessorHasAvx2()
+}  // namespace
+
+bool ProcessorRuns(TMulForm form)
 {
-    // Asked once: any thread may call this, and the processor does not change.
-    static const bool hasAvx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return hasAvx2;
+    switch (form) {
+    case TMulForm::Plain: return true;
+    case TMulForm::Avx2: return Processor().avx2;
+    case TMulForm::Avx512: return Processor().avx512;
+    }
+    return false;
+}
+
+TMulForm ProcessorMulForm()
+{
+    if (ProcessorRuns(TMulForm::Avx512))
+        return TMulForm::Avx512;
+    return ProcessorRuns(TMulForm::Avx2) ? TMulForm::Avx2 : TMulForm::Plain;
+}
+
+TMulForm ChooseMulForm(TMulForm processorBest, const char* noAvx2)
+{
+    const bool refused = noAvx2 != nullptr && *noAvx2 != '\0' && std::strcmp(noAvx2, "0") != 0;
+    return refused ? TMulForm::Plain : processorBest;
 }
 
 TMulForm FixMulForm()
 {
     // A function-local static: initialised once, thread-safe, read-only afterwards.
-    static const TMulForm form = ChooseMulForm(ProcessorHasAvx2(), std::getenv("ZEPHRANE_NO_AVX2"));
+    static const TMulForm form = ChooseMulForm(ProcessorMulForm(), std::getenv("ZEPHRANE_NO_AVX2"));
     return form;
 }
 
-namespace {
-
-[[gnu::target("avx2")]] bool MulAvx2Entry(TFix150& A, TFix150 B) { return MulAvx2(A, B); }
-
-[[gnu::target("avx2")]] bool SquareAvx2Entry(TFix150& A) { return SquareAvx2(A); }
-
-[[gnu::target("avx2")]] unsigned StepProductsAvx2Entry(const TFix150& zx, const TFix150& zy,
-                                                       TStepProducts& p)
-{
-    return StepProductsAvx2(zx, zy, p);
-}
-
-}  // namespace
-
 void FixMulIn(TMulForm form, TFix150& A, TFix150 B)
 {
-    assert(form == TMulForm::Plain || ProcessorHasAvx2());
-    const bool fits = form == TMulForm::Avx2 ? MulAvx2Entry(A, B) : MulColumns(A, B);
+    assert(ProcessorRuns(form));
+    bool fits = false;
+    switch (form) {
+    case TMulForm::Plain: fits = MulColumns(A, B); break;
+    case TMulForm::Avx2: fits = avx2::Mul(A, B); break;
+    case TMulForm::Avx512: fits = avx512::Mul(A, B); break;
+    }
     if (!fits)
         RaiseIntOverflow();
 }
 
 void FixSquareIn(TMulForm form, TFix150& A)
 {
-    assert(form == TMulForm::Plain || ProcessorHasAvx2());
-    const bool fits = form == TMulForm::Avx2 ? SquareAvx2Entry(A) : SquareColumns(A);
+    assert(ProcessorRuns(form));
+    bool fits = false;
+    switch (form) {
+    case TMulForm::Plain: fits = SquareColumns(A); break;
+    case TMulForm::Avx2: fits = avx2::Square(A); break;
+    case TMulForm::Avx512: fits = avx512::Square(A); break;
+    }
     if (!fits)
         RaiseIntOverflow();
 }
 
 TFixStepProducts FixStepProductsIn(TMulForm form, const TFix150& zx, const TFix150& zy)
 {
-    assert(form == TMulForm::Plain || ProcessorHasAvx2());
+    assert(ProcessorRuns(form));
     TStepProducts p;
-    const unsigned raised =
-        form == TMulForm::Avx2 ? StepProductsAvx2Entry(zx, zy, p) : StepProductsColumns(zx, zy, p);
+    unsigned raised = 0;
+    switch (form) {
+    case TMulForm::Plain: raised = StepProductsColumns(zx, zy, p); break;
+    case TMulForm::Avx2: raised = avx2::StepProducts(zx, zy, p); break;
+    case TMulForm::Avx512: raised = avx512::StepProducts(zx, zy, p); break;
+    }
     return {p.sx, p.sy, p.cross, (raised & kSquareRaised) != 0, (raised & kCrossRaised) != 0};
 }
 

@@ -1,23 +1,26 @@
-// The forms of FixMul and the run-time choice between them. Both forms give the same limbs
-// and raise EIntOverflow for the same operands; the AVX2 one is used when the processor has
-// AVX2 and the environment does not set ZEPHRANE_NO_AVX2=1. The choice is made once, on first
-// use, and never changes; everything else here is a pure function of its operands.
+// The forms of FixMul and the run-time choice between them. Every form gives the same limbs
+// and raises EIntOverflow for the same operands. The program uses the best form the processor
+// runs (AVX-512, then AVX2), or the plain C++ form when the environment sets
+// ZEPHRANE_NO_AVX2=1. The choice is made once, on first use, and never changes; everything
+// else here is a pure function of its operands.
 #pragma once
 
 #include "fixed/fix150.h"
 
-enum class TMulForm { Plain, Avx2 };
+// Avx512 is the Avx2 code built for AVX-512 F, VL, BW, DQ and VNNI (fixed/README.md).
+enum class TMulForm { Plain, Avx2, Avx512 };
 
-// The rule of the choice: Avx2 when the processor has it, unless noAvx2 (the value of
-// ZEPHRANE_NO_AVX2, null when unset) is set to anything but "" or "0".
-TMulForm ChooseMulForm(bool processorHasAvx2, const char* noAvx2);
-// Whether this processor runs AVX2 code.
-bool ProcessorHasAvx2();
+// Whether this processor runs the form (Plain always).
+bool ProcessorRuns(TMulForm form);
+// The best form this processor runs.
+TMulForm ProcessorMulForm();
+// The rule of the choice: the processor's best form, unless noAvx2 (the value of
+// ZEPHRANE_NO_AVX2, null when unset) is set to anything but "" or "0": then Plain.
+TMulForm ChooseMulForm(TMulForm processorBest, const char* noAvx2);
 // The form this program uses, chosen once.
 TMulForm FixMulForm();
 
-// FixMul and its square (FixMul(A, A)) in a given form; the AVX2 form needs the processor
-// to have it.
+// FixMul and its square (FixMul(A, A)) in a given form, one the processor runs.
 void FixMulIn(TMulForm form, TFix150& A, TFix150 B);
 void FixSquareIn(TMulForm form, TFix150& A);
 

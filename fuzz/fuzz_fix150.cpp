@@ -222,13 +222,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     call += ")";
 
-    // The multiplications run in every form this processor has; both must match the model.
+    // The multiplications run in every form this processor has; each must match the model.
     const bool multiplies = op == Op::Mul || op == Op::Square;
-    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2}) {
-        if (form == TMulForm::Avx2 && (!multiplies || !ProcessorHasAvx2()))
-            break;
+    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512}) {
+        if (form != TMulForm::Plain && (!multiplies || !ProcessorRuns(form)))
+            continue;
         const std::string where = !multiplies ? ""
             : form == TMulForm::Avx2          ? " (AVX2 form)"
+            : form == TMulForm::Avx512        ? " (AVX-512 form)"
                                               : " (plain form)";
         TFix150 result = a;
         Error got = Error::None;

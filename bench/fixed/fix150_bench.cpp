@@ -115,6 +115,15 @@ BENCHMARK(BM_FixStepProducts);
 void BM_FixStepProductsPortable(benchmark::State& state) { StepProducts(state, TMulForm::Plain); }
 BENCHMARK(BM_FixStepProductsPortable);
 
+// The AVX2 form, which the program uses on processors with AVX2 but not AVX-512.
+void BM_FixStepProductsAvx2(benchmark::State& state)
+{
+    if (!ProcessorRuns(TMulForm::Avx2))
+        return state.SkipWithError("no AVX2 on this processor");
+    StepProducts(state, TMulForm::Avx2);
+}
+BENCHMARK(BM_FixStepProductsAvx2);
+
 class MpfrOperands {
 public:
     MpfrOperands()
@@ -257,6 +266,15 @@ void BM_FixIterateDefaultPicturePlainPortable(benchmark::State& state)
 }
 BENCHMARK(BM_FixIterateDefaultPicturePlainPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The same loop in the AVX2 form.
+void BM_FixIterateDefaultPicturePlainAvx2(benchmark::State& state)
+{
+    if (!ProcessorRuns(TMulForm::Avx2))
+        return state.SkipWithError("no AVX2 on this processor");
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TMulForm::Avx2);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePlainAvx2)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The deep view as the program computes it (stopping on a repeated orbit), on every 40th
 // column and row: most of these points run to the limit.
 constexpr TGrid kDeepGrid{40, 40};
@@ -272,6 +290,14 @@ void BM_FixIterateDeepViewPortable(benchmark::State& state)
     FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TMulForm::Plain, &kDeepGrid);
 }
 BENCHMARK(BM_FixIterateDeepViewPortable)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateDeepViewAvx2(benchmark::State& state)
+{
+    if (!ProcessorRuns(TMulForm::Avx2))
+        return state.SkipWithError("no AVX2 on this processor");
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TMulForm::Avx2, &kDeepGrid);
+}
+BENCHMARK(BM_FixIterateDeepViewAvx2)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDefaultPicture(benchmark::State& state)
 {

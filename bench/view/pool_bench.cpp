@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
@@ -36,6 +37,15 @@ void OpenDeepStrip(TForm2* w, int32_t lim, int32_t prec)
     DecimalToPair("0.74364388703715870475219150611", xHi, xLo);
     DecimalToPair("-0.13182590420531197049313205638", yHi, yLo);
     w->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, 1e-24L, 1e-22L);
+}
+
+// The whole deep view, 401 x 401 pixels (minutes per picture): only with --whole-deep.
+void OpenDeepPicture(TForm2* w, int32_t lim, int32_t prec)
+{
+    Extended xHi, xLo, yHi, yLo;
+    DecimalToPair("0.74364388703715870475219150611", xHi, xLo);
+    DecimalToPair("-0.13182590420531197049313205638", yHi, yLo);
+    w->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, 1e-22L, 1e-22L);
 }
 
 std::map<std::string, double>& OneThreadSeconds()
@@ -76,15 +86,37 @@ const Picture kPictures[] = {
     {"Default64Lim100000", 100000, 64, OpenDefault},
 };
 
+const Picture kWholeDeepPicture = {"Deep150Lim10000", 10000, 150, OpenDeepPicture};
+
+// Removes --whole-deep from the arguments; true when it was there.
+bool TakeWholeDeepFlag(int& argc, char** argv)
+{
+    bool found = false;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string(argv[i]) == "--whole-deep")
+            found = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return found;
+}
+
 }  // namespace
 
+// pool_bench [--whole-deep] [benchmark options]
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // keeps a platform chosen by the caller
+    const bool wholeDeep = TakeWholeDeepFlag(argc, argv);
     TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     const int pooled = DefaultThreads();
-    for (const Picture& picture : kPictures) {
+    std::vector<Picture> pictures(std::begin(kPictures), std::end(kPictures));
+    if (wholeDeep)
+        pictures.push_back(kWholeDeepPicture);
+    for (const Picture& picture : pictures) {
         for (int threads : {1, pooled}) {
             const std::string name =
                 std::string("BM_Picture") + picture.name + "/threads:" + std::to_string(threads);
@@ -93,7 +125,7 @@ int main(int argc, char** argv)
                 [&picture, threads](benchmark::State& s) { DrawPicture(s, picture, threads); })
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(&picture == &pictures.back() && wholeDeep ? 1 : 3);
             if (pooled == 1)
                 break;
         }

@@ -60,15 +60,21 @@ int32_t Iterate(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim
 
 std::vector<TMulForm> Forms()
 {
-    std::vector<TMulForm> forms = {TMulForm::Plain};
-    if (ProcessorHasAvx2())
-        forms.push_back(TMulForm::Avx2);
+    std::vector<TMulForm> forms;
+    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
+        if (ProcessorRuns(form))
+            forms.push_back(form);
     return forms;
 }
 
 std::string FormName(const testing::TestParamInfo<TMulForm>& info)
 {
-    return info.param == TMulForm::Avx2 ? "Avx2" : "Plain";
+    switch (info.param) {
+    case TMulForm::Plain: return "Plain";
+    case TMulForm::Avx2: return "Avx2";
+    case TMulForm::Avx512: return "Avx512";
+    }
+    return "Unknown";
 }
 
 class FixIterationFormsTest : public testing::TestWithParam<TMulForm> {
@@ -147,11 +153,12 @@ TEST_P(FixIterationFormsTest, LargeAndFailingPointsEqualTheRowForm)
 
 INSTANTIATE_TEST_SUITE_P(Forms, FixIterationFormsTest, testing::ValuesIn(Forms()), FormName);
 
-// The two forms give the same count for every pixel of a picture: every 4th column and row of
-// the default view at limit 500, both orbit checks.
+// The vector forms give the plain form's count for every pixel of a picture: every 4th column
+// and row of the default view at limit 500, both orbit checks.
 TEST(FixIterationFormsAgreeTest, DefaultPictureCountForCount)
 {
-    if (!ProcessorHasAvx2())
+    const std::vector<TMulForm> forms = Forms();
+    if (forms.size() == 1)
         GTEST_SKIP() << "this processor runs only the plain form";
     const long double step = 0.006L;
     int differences = 0;
@@ -162,35 +169,53 @@ TEST(FixIterationFormsAgreeTest, DefaultPictureCountForCount)
             FixPoint(-1.2L, y * step, cy);
             for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
                 const int32_t plain = Iterate(TMulForm::Plain, cx, cy, 500, check);
-                const int32_t avx2 = Iterate(TMulForm::Avx2, cx, cy, 500, check);
-                if (plain != avx2 && ++differences <= 10)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): plain " << plain
-                                  << ", AVX2 " << avx2;
+                for (TMulForm form : forms) {
+                    const int32_t count = Iterate(form, cx, cy, 500, check);
+                    if (count != plain && ++differences <= 10)
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): plain " << plain
+                                      << ", form " << static_cast<int>(form) << " " << count;
+                }
             }
         }
     }
     EXPECT_EQ(differences, 0);
 }
 
-// The rule: the AVX2 form whenever the processor has it, unless ZEPHRANE_NO_AVX2 is set to
-// something other than "" or "0".
+// The rule: the best form the processor runs, unless ZEPHRANE_NO_AVX2 is set to something
+// other than "" or "0".
 TEST(FixMulFormTest, ChoiceFollowsTheProcessorAndTheEnvironment)
 {
     struct TCase {
-        bool avx2;
+        TMulForm best;
         const char* noAvx2;
         TMulForm expected;
     };
     const TCase cases[] = {
-        {true, nullptr, TMulForm::Avx2}, {true, "1", TMulForm::Plain},
-        {true, "0", TMulForm::Avx2},     {true, "", TMulForm::Avx2},
-        {true, "yes", TMulForm::Plain},  {false, nullptr, TMulForm::Plain},
-        {false, "0", TMulForm::Plain},   {false, "1", TMulForm::Plain},
+        {TMulForm::Avx512, nullptr, TMulForm::Avx512}, {TMulForm::Avx512, "1", TMulForm::Plain},
+        {TMulForm::Avx512, "0", TMulForm::Avx512},     {TMulForm::Avx2, nullptr, TMulForm::Avx2},
+        {TMulForm::Avx2, "1", TMulForm::Plain},        {TMulForm::Avx2, "0", TMulForm::Avx2},
+        {TMulForm::Avx2, "", TMulForm::Avx2},          {TMulForm::Avx2, "yes", TMulForm::Plain},
+        {TMulForm::Plain, nullptr, TMulForm::Plain},   {TMulForm::Plain, "0", TMulForm::Plain},
+        {TMulForm::Plain, "1", TMulForm::Plain},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "processor AVX2 " << c.avx2 << ", ZEPHRANE_NO_AVX2 "
-                                        << (c.noAvx2 ? c.noAvx2 : "unset"));
-        EXPECT_EQ(ChooseMulForm(c.avx2, c.noAvx2), c.expected);
+        SCOPED_TRACE(testing::Message()
+                     << "processor's best form " << static_cast<int>(c.best)
+                     << ", ZEPHRANE_NO_AVX2 " << (c.noAvx2 ? c.noAvx2 : "unset"));
+        EXPECT_EQ(ChooseMulForm(c.best, c.noAvx2), c.expected);
+    }
+}
+
+// AVX-512 here implies AVX2, and the best form is one the processor runs.
+TEST(FixMulFormTest, ProcessorFormsNest)
+{
+    EXPECT_TRUE(ProcessorRuns(TMulForm::Plain));
+    if (ProcessorRuns(TMulForm::Avx512)) {
+        EXPECT_TRUE(ProcessorRuns(TMulForm::Avx2));
+    }
+    EXPECT_TRUE(ProcessorRuns(ProcessorMulForm()));
+    if (ProcessorRuns(TMulForm::Avx2)) {
+        EXPECT_NE(ProcessorMulForm(), TMulForm::Plain);
     }
 }
 
@@ -203,7 +228,7 @@ TEST(FixMulFormTest, FormInUseHonoursTheEnvironment)
     if (refused)
         EXPECT_EQ(FixMulForm(), TMulForm::Plain);
     else
-        EXPECT_EQ(FixMulForm(), ProcessorHasAvx2() ? TMulForm::Avx2 : TMulForm::Plain);
+        EXPECT_EQ(FixMulForm(), ProcessorMulForm());
 }
 
 }  // namespace

@@ -34,9 +34,12 @@ std::vector<KernelCase> Kernels()
         {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }},
         {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Plain, A, B); }},
     };
-    if (ProcessorHasAvx2())
+    if (ProcessorRuns(TMulForm::Avx2))
         kernels.push_back(
             {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx2, A, B); }});
+    if (ProcessorRuns(TMulForm::Avx512))
+        kernels.push_back(
+            {"Avx512Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx512, A, B); }});
     return kernels;
 }
 
@@ -204,15 +207,21 @@ TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
 // The forms this processor can run.
 std::vector<TMulForm> Forms()
 {
-    std::vector<TMulForm> forms = {TMulForm::Plain};
-    if (ProcessorHasAvx2())
-        forms.push_back(TMulForm::Avx2);
+    std::vector<TMulForm> forms;
+    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
+        if (ProcessorRuns(form))
+            forms.push_back(form);
     return forms;
 }
 
 std::string FormName(const testing::TestParamInfo<TMulForm>& info)
 {
-    return info.param == TMulForm::Avx2 ? "Avx2" : "Plain";
+    switch (info.param) {
+    case TMulForm::Plain: return "Plain";
+    case TMulForm::Avx2: return "Avx2";
+    case TMulForm::Avx512: return "Avx512";
+    }
+    return "Unknown";
 }
 
 std::string Show(const TOutcome& outcome)
