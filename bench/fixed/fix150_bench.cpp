@@ -97,7 +97,7 @@ BENCHMARK(BM_FixSquarePortable);
 
 // The three products of one iteration step (two squares and the cross product), in the form
 // in use and in the plain form.
-void StepProducts(benchmark::State& state, TMulForm form)
+void RunStepProducts(benchmark::State& state, TMulForm form)
 {
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
@@ -109,10 +109,10 @@ void StepProducts(benchmark::State& state, TMulForm form)
     }
 }
 
-void BM_FixStepProducts(benchmark::State& state) { StepProducts(state, FixMulForm()); }
+void BM_FixStepProducts(benchmark::State& state) { RunStepProducts(state, FixMulForm()); }
 BENCHMARK(BM_FixStepProducts);
 
-void BM_FixStepProductsPortable(benchmark::State& state) { StepProducts(state, TMulForm::Plain); }
+void BM_FixStepProductsPortable(benchmark::State& state) { RunStepProducts(state, TMulForm::Plain); }
 BENCHMARK(BM_FixStepProductsPortable);
 
 // The AVX2 form, which the program uses on processors with AVX2 but not AVX-512.
@@ -120,7 +120,7 @@ void BM_FixStepProductsAvx2(benchmark::State& state)
 {
     if (!ProcessorRuns(TMulForm::Avx2))
         return state.SkipWithError("no AVX2 on this processor");
-    StepProducts(state, TMulForm::Avx2);
+    RunStepProducts(state, TMulForm::Avx2);
 }
 BENCHMARK(BM_FixStepProductsAvx2);
 
