@@ -49,7 +49,11 @@ window_titled() {
   echo "$found"; found=""
 }
 
-# "r,g,b" of the screen pixel at $1,$2.
+# "r,g,b" of the screen pixel at $1,$2, read with one GetImage of the root, as the screen holds
+# it. Not `xwd -root`: when windows use a colormap other than the default one (Qt gives its
+# windows a colormap of their own), xwd reads windows that share a colormap and lie inside one
+# another through the lowest of them, and the server returns that window's hidden part black:
+# a Start window exactly over another one then reads black while the screen shows its picture.
 screen_pixel() {
   import -silent -window root -depth 8 -crop "1x1+$1+$2" txt:- 2>/dev/null |
     sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
