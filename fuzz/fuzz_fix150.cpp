@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gmpxx.h>
 
@@ -224,13 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The multiplications run in every form this processor has; each must match the model.
     const bool multiplies = op == Op::Mul || op == Op::Square;
-    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512}) {
-        if (form != TMulForm::Plain && (!multiplies || !ProcessorRuns(form)))
-            continue;
-        const std::string where = !multiplies ? ""
-            : form == TMulForm::Avx2          ? " (AVX2 form)"
-            : form == TMulForm::Avx512        ? " (AVX-512 form)"
-                                              : " (plain form)";
+    static const std::vector<TMulForm> forms = fixtest::FormsThisProcessorRuns();
+    for (TMulForm form : forms) {
+        if (form != TMulForm::Plain && !multiplies)
+            break;
+        const std::string where =
+            multiplies ? std::string(" (") + fixtest::MulFormName(form) + " form)" : "";
         TFix150 result = a;
         Error got = Error::None;
         try {

@@ -30,23 +30,20 @@ void OpenDefault(TForm2* w, int32_t lim, int32_t prec)
     w->InitView(lim, prec, 20, 20, -0.5L, 0, -1.2L, 0, 2.4L, 2.4L);
 }
 
-// The deep view 1e-22 wide; its first five columns of 401 rows (PixW 4).
-void OpenDeepStrip(TForm2* w, int32_t lim, int32_t prec)
+// The deep view, 1e-22 high, xLen wide (1e-22 for the whole picture).
+void OpenDeepView(TForm2* w, int32_t lim, int32_t prec, Extended xLen)
 {
     Extended xHi, xLo, yHi, yLo;
     DecimalToPair("0.74364388703715870475219150611", xHi, xLo);
     DecimalToPair("-0.13182590420531197049313205638", yHi, yLo);
-    w->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, 1e-24L, 1e-22L);
+    w->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, xLen, 1e-22L);
 }
 
+// Its first five columns of 401 rows (PixW 4).
+void OpenDeepStrip(TForm2* w, int32_t lim, int32_t prec) { OpenDeepView(w, lim, prec, 1e-24L); }
+
 // The whole deep view, 401 x 401 pixels (minutes per picture): only with --whole-deep.
-void OpenDeepPicture(TForm2* w, int32_t lim, int32_t prec)
-{
-    Extended xHi, xLo, yHi, yLo;
-    DecimalToPair("0.74364388703715870475219150611", xHi, xLo);
-    DecimalToPair("-0.13182590420531197049313205638", yHi, yLo);
-    w->InitView(lim, prec, 20, 20, xHi, xLo, yHi, yLo, 1e-22L, 1e-22L);
-}
+void OpenDeepPicture(TForm2* w, int32_t lim, int32_t prec) { OpenDeepView(w, lim, prec, 1e-22L); }
 
 std::map<std::string, double>& OneThreadSeconds()
 {

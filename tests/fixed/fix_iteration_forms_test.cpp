@@ -58,23 +58,11 @@ int32_t Iterate(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim
     }
 }
 
-std::vector<TMulForm> Forms()
-{
-    std::vector<TMulForm> forms;
-    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
-        if (ProcessorRuns(form))
-            forms.push_back(form);
-    return forms;
-}
+using fixtest::FormsThisProcessorRuns;
 
 std::string FormName(const testing::TestParamInfo<TMulForm>& info)
 {
-    switch (info.param) {
-    case TMulForm::Plain: return "Plain";
-    case TMulForm::Avx2: return "Avx2";
-    case TMulForm::Avx512: return "Avx512";
-    }
-    return "Unknown";
+    return fixtest::MulFormName(info.param);
 }
 
 class FixIterationFormsTest : public testing::TestWithParam<TMulForm> {
@@ -151,13 +139,14 @@ TEST_P(FixIterationFormsTest, LargeAndFailingPointsEqualTheRowForm)
     EXPECT_GT(raised_, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FixIterationFormsTest, testing::ValuesIn(Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(Forms, FixIterationFormsTest, testing::ValuesIn(FormsThisProcessorRuns()),
+                         FormName);
 
 // The vector forms give the plain form's count for every pixel of a picture: every 4th column
 // and row of the default view at limit 500, both orbit checks.
 TEST(FixIterationFormsAgreeTest, DefaultPictureCountForCount)
 {
-    const std::vector<TMulForm> forms = Forms();
+    const std::vector<TMulForm> forms = FormsThisProcessorRuns();
     if (forms.size() == 1)
         GTEST_SKIP() << "this processor runs only the plain form";
     const long double step = 0.006L;
@@ -172,8 +161,8 @@ TEST(FixIterationFormsAgreeTest, DefaultPictureCountForCount)
                 for (TMulForm form : forms) {
                     const int32_t count = Iterate(form, cx, cy, 500, check);
                     if (count != plain && ++differences <= 10)
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): plain " << plain
-                                      << ", form " << static_cast<int>(form) << " " << count;
+                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): plain " << plain << ", "
+                                      << fixtest::MulFormName(form) << " " << count;
                 }
             }
         }
@@ -200,7 +189,7 @@ TEST(FixMulFormTest, ChoiceFollowsTheProcessorAndTheEnvironment)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message()
-                     << "processor's best form " << static_cast<int>(c.best)
+                     << "processor's best form " << fixtest::MulFormName(c.best)
                      << ", ZEPHRANE_NO_AVX2 " << (c.noAvx2 ? c.noAvx2 : "unset"));
         EXPECT_EQ(ChooseMulForm(c.best, c.noAvx2), c.expected);
     }

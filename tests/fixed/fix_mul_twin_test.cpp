@@ -204,24 +204,11 @@ TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
 
 // ---------------------------------------------------------------- square and step products
 
-// The forms this processor can run.
-std::vector<TMulForm> Forms()
-{
-    std::vector<TMulForm> forms;
-    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
-        if (ProcessorRuns(form))
-            forms.push_back(form);
-    return forms;
-}
+using fixtest::FormsThisProcessorRuns;
 
 std::string FormName(const testing::TestParamInfo<TMulForm>& info)
 {
-    switch (info.param) {
-    case TMulForm::Plain: return "Plain";
-    case TMulForm::Avx2: return "Avx2";
-    case TMulForm::Avx512: return "Avx512";
-    }
-    return "Unknown";
+    return fixtest::MulFormName(info.param);
 }
 
 std::string Show(const TOutcome& outcome)
@@ -341,7 +328,8 @@ TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
     EXPECT_EQ(failures_, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FixSquareTwinTest, testing::ValuesIn(Forms()), FormName);
+INSTANTIATE_TEST_SUITE_P(Forms, FixSquareTwinTest, testing::ValuesIn(FormsThisProcessorRuns()),
+                         FormName);
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FixMulTwinTest, testing::ValuesIn(Kernels()),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -100,4 +100,23 @@ TFix150 TFixRandom::AnyValue()
     return x;
 }
 
+std::vector<TMulForm> FormsThisProcessorRuns()
+{
+    std::vector<TMulForm> forms;
+    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
+        if (ProcessorRuns(form))
+            forms.push_back(form);
+    return forms;
+}
+
+const char* MulFormName(TMulForm form)
+{
+    switch (form) {
+    case TMulForm::Plain: return "Plain";
+    case TMulForm::Avx2: return "Avx2";
+    case TMulForm::Avx512: return "Avx512";
+    }
+    return "Unknown";
+}
+
 }  // namespace fixtest

@@ -1,5 +1,6 @@
 // Shared helpers of the TFix150 tests and fuzz target: printing, exact conversion to and from
-// GMP integers, and random operands with the limb patterns that exercise carries and borrows.
+// GMP integers, random operands with the limb patterns that exercise carries and borrows, and
+// the forms of the multiplication to run.
 #pragma once
 
 #include <gmpxx.h>
@@ -7,8 +8,10 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_mul.h"
 
 // Limbs as L0 in decimal and L1..L5 in hex, then the value rounded to Extended.
 void PrintTo(const TFix150& x, std::ostream* os);
@@ -44,5 +47,10 @@ public:
 private:
     std::mt19937_64 engine_;
 };
+
+// Every form of the multiplication this processor runs, Plain first.
+std::vector<TMulForm> FormsThisProcessorRuns();
+// "Plain", "Avx2" or "Avx512": a name fit for a test case.
+const char* MulFormName(TMulForm form);
 
 }  // namespace fixtest
