@@ -6,11 +6,12 @@
 
 #include "platform/forms/form.h"
 #include "platform/runtime/extended.h"
+#include "view/colour_cache.h"
 #include "view/pixel_job.h"
 
 class TForm2 : public TForm {
 public:
-    static constexpr int32_t CacheSize = 401;  // indexes 0..400 in both directions
+    static constexpr int32_t CacheSize = TColourCache::Size;  // indexes 0..400 in both directions
     static constexpr int32_t MaxLim = 1000000000;
     static constexpr int32_t MinPrec = 64;
     static constexpr int32_t MaxPrec = 150;
@@ -54,8 +55,8 @@ public:
     Extended Step = 0;
     int32_t PixW = 0;
     int32_t PixH = 0;
-    int32_t Cache[CacheSize][CacheSize] = {};  // [column][row]; -1 not yet computed, else colour
-    TForm2* Child = nullptr;                   // last zoom window opened here; owns nothing
+    TColourCache Cache;       // [column][row]; -1 not yet computed, else colour
+    TForm2* Child = nullptr;  // last zoom window opened here; owns nothing
 
 private:
     int32_t& CacheEntry(int32_t x, int32_t y);  // both indexes checked (ERangeError)
@@ -65,6 +66,12 @@ private:
     TPixelInputs PixelInputs(bool fixed) const;
     void DrawBand();
     void Zoom(int X, int Y);
+
+    // A closed window keeps only itself: its cache, canvas and screen copy go once no pass of
+    // it is left on the stack (a pass counts itself with a TRunningPass).
+    class TRunningPass;
+    void ReleaseMemoryWhenClosed();
+    int32_t passesRunning_ = 0;
 
     TPixelJob Ahead;  // counts the compute pool works out ahead of this window's passes
 };

@@ -1,15 +1,19 @@
 #include "view/compute_pool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <system_error>
 
 #include "fixed/escape_count.h"
+#include "platform/runtime/processors.h"
 
 namespace {
 
 constexpr int32_t kMaxSide = 401;  // the cache's columns and rows
 constexpr int kMaxThreads = 256;
+
+int workerStartLimit = -1;  // user-interface thread only
 
 }  // namespace
 
@@ -61,8 +65,21 @@ void TPixelRequest::Compute(int32_t index)
 TComputePool::TComputePool(int workers)
 {
     threads_.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i)
+    for (int i = 0; i < workers && StartWorker(); ++i) {}
+}
+
+// A thread the system refuses (a process limit, no memory for its stack) means one worker
+// fewer: the pass computes whatever no worker does.
+bool TComputePool::StartWorker()
+{
+    try {
+        if (workerStartLimit >= 0 && Workers() >= workerStartLimit)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
         threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 TComputePool::~TComputePool()
@@ -138,13 +155,13 @@ void TComputePool::Run(std::stop_token stop)
 int ComputeThreadsFromText(const char* text, int cores)
 {
     const int fallback = std::max(cores, 1);
-    if (text == nullptr || *text == '\0' || std::strlen(text) > 3)
+    if (text == nullptr || *text == '\0')
         return fallback;
     int value = 0;
     for (const char* c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9')
             return fallback;
-        value = value * 10 + (*c - '0');
+        value = std::min(value * 10 + (*c - '0'), kMaxThreads + 1);  // leading zeros allowed
     }
     return value >= 1 && value <= kMaxThreads ? value : fallback;
 }
@@ -158,15 +175,24 @@ struct TPoolHolder {
     std::unique_ptr<TComputePool> pool;
 };
 
+// The pool keeps the workers that started; with none the user-interface thread computes alone.
+void MakePool(TPoolHolder& holder, int threads)
+{
+    holder.pool.reset();
+    if (threads > 1)
+        holder.pool = std::make_unique<TComputePool>(threads - 1);
+    if (holder.pool != nullptr && holder.pool->Workers() == 0)
+        holder.pool.reset();
+    holder.threads = holder.pool != nullptr ? holder.pool->Workers() + 1 : 1;
+}
+
 TPoolHolder& Holder()
 {
     static TPoolHolder holder;
     if (!holder.made) {
         holder.made = true;
-        holder.threads = ComputeThreadsFromText(
-            std::getenv("ZEPHRANE_THREADS"), static_cast<int>(std::thread::hardware_concurrency()));
-        if (holder.threads > 1)
-            holder.pool = std::make_unique<TComputePool>(holder.threads - 1);
+        MakePool(holder,
+                 ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
     }
     return holder;
 }
@@ -185,11 +211,6 @@ TComputePool* ComputePool() { return Holder().pool.get(); }
 
 int ComputeThreads() { return Holder().threads; }
 
-void SetComputeThreads(int threads)
-{
-    TPoolHolder& holder = Holder();
-    holder.pool.reset();
-    holder.threads = std::max(threads, 1);
-    if (holder.threads > 1)
-        holder.pool = std::make_unique<TComputePool>(holder.threads - 1);
-}
+void SetComputeThreads(int threads) { MakePool(Holder(), threads); }
+
+void SetWorkerStartLimit(int started) { workerStartLimit = started; }

@@ -58,6 +58,7 @@ private:
 // thread only; the workers see nothing but the request in focus.
 class TComputePool {
 public:
+    // Starts up to `workers` threads: as many as the system lets start (perhaps none).
     explicit TComputePool(int workers);
     ~TComputePool();
     TComputePool(const TComputePool&) = delete;
@@ -73,6 +74,7 @@ public:
     void Wake();
 
 private:
+    bool StartWorker();
     void Run(std::stop_token stop);
 
     std::shared_ptr<TPixelRequest> LoadFocus();
@@ -87,13 +89,14 @@ private:
 };
 
 // The computing threads ZEPHRANE_THREADS asks for, the user-interface thread included:
-// a whole number from 1 to 256, anything else (or none) gives cores.
+// a whole number from 1 to 256 in plain decimal digits, anything else (or none) gives cores.
 int ComputeThreadsFromText(const char* text, int cores);
 
-// The pool of the process, created on first use from ZEPHRANE_THREADS; null when the
-// user-interface thread computes alone.
+// The pool of the process, created on first use from ZEPHRANE_THREADS (by default, the
+// processors the process may run on); null when the user-interface thread computes alone,
+// also when the system let no worker start. Threads refused are not asked for again.
 TComputePool* ComputePool();
-// Computing threads in use, the user-interface thread included.
+// Computing threads in use, the user-interface thread included: those that started.
 int ComputeThreads();
 // Counts the render passes of this process took from the pool rather than computing them.
 int64_t CountsTakenFromPool();
@@ -102,3 +105,7 @@ void NoteCountTakenFromPool();
 // Replaces the pool (tests and benchmarks): threads computing threads in all, 1 for none.
 // Call from the user-interface thread; requests already handed out stay valid.
 void SetComputeThreads(int threads);
+
+// Tests: starting a worker fails, as when the system refuses a thread, once `started`
+// workers of a pool have started; negative: never.
+void SetWorkerStartLimit(int started);

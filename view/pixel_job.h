@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 
 #include "view/compute_pool.h"
@@ -49,4 +50,22 @@ private:
 
     std::shared_ptr<TPixelRequest> request_;
     int32_t claimed_ = -1;  // the slot this thread is computing, between Begin and Finish
+};
+
+// Drops the job when the scope it guards is left by an error: nothing will take the rest of
+// that picture, so the workers go idle.
+class TDropJobOnError {
+public:
+    explicit TDropJobOnError(TPixelJob& job) : job_(job), errors_(std::uncaught_exceptions()) {}
+    ~TDropJobOnError()
+    {
+        if (std::uncaught_exceptions() > errors_)
+            job_.Drop();
+    }
+    TDropJobOnError(const TDropJobOnError&) = delete;
+    TDropJobOnError& operator=(const TDropJobOnError&) = delete;
+
+private:
+    TPixelJob& job_;
+    const int errors_;
 };

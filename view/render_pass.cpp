@@ -7,11 +7,35 @@
 #include "view/palette.h"
 #include "view/pixel_inputs.h"
 
+// A pass on the stack. A pass that finds the cache given back (its window closed and painted
+// all the same) takes it afresh; the last pass of a closed window to end gives it back.
+class TForm2::TRunningPass {
+public:
+    explicit TRunningPass(TForm2& window) : window_(window)
+    {
+        if (window_.Cache.Released())
+            window_.Cache.Fill(-1);
+        ++window_.passesRunning_;
+    }
+    ~TRunningPass()
+    {
+        if (--window_.passesRunning_ == 0 && window_.Closing)
+            window_.ReleaseMemoryWhenClosed();
+    }
+    TRunningPass(const TRunningPass&) = delete;
+    TRunningPass& operator=(const TRunningPass&) = delete;
+
+private:
+    TForm2& window_;
+};
+
 // One pass over the whole picture. Passes nest inside each other's yields, so a pass keeps
 // only its position and the counts it took; everything else is read again where it is used.
 // A nested pass that ran to its end leaves a full cache, and this one then merely replots.
 void TForm2::FormPaint(TObject* /*Sender*/)
 {
+    const TRunningPass running(*this);
+    const TDropJobOnError dropOnError(Ahead);  // a pass that raises leaves its picture unfinished
     PaintBackground(PixW, PixH);
     if (PixW < 0)
         return;

@@ -37,10 +37,9 @@ void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
     PixW = TruncToInt32(Divide(XLen, Step));
     PixH = TruncToInt32(Divide(YLen, Step));
 
-    for (auto& column : Cache)
-        for (int32_t& entry : column)
-            entry = -1;
+    Cache.Fill(-1);
     Ahead.Start(PixelInputs(this->Prec > 64));
+    TDropJobOnError dropOnError(Ahead);
 
     int32_t places = CeilToInt32(-Log10(Step));
     std::string xText = PairToDecimal(places, XPosHi, XPosLo);
@@ -64,4 +63,15 @@ void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
     Closing = true;  // every pass of this window stops at its next check
     Ahead.Drop();
+    if (passesRunning_ == 0)
+        ReleaseMemoryWhenClosed();
+}
+
+// Nothing shows a closed window again; should anything paint it all the same, the pass and
+// the platform take the memory afresh.
+void TForm2::ReleaseMemoryWhenClosed()
+{
+    Ahead.Drop();
+    Cache.Release();
+    ReleasePicture();
 }

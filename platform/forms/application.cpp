@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "platform/forms/form_window.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/params.h"
@@ -32,20 +34,28 @@ constexpr bool kAddressSanitizer = false;
 // Stack taken by one nested dispatch, about three times what was measured. A key press
 // handled in a yield is two dispatches, the key handler and the repaint it runs, and costs
 // 2.3 KiB (posted by the tests) to 2.6 KiB (from the X server) in a release build, 4.6 to
-// 4.8 KiB with AddressSanitizer. With a 1 GiB stack the guard is then 229376 dispatches
-// (114688 presses, 64 minutes of a key held at 30 presses a second) in a release build and
-// 114688 (57344 presses, 32 minutes) with the sanitizers; either way the deepest nesting
-// takes less than 300 MiB. The held-keys test checks the cost against the guard.
+// 4.8 KiB with AddressSanitizer. On the full stack of kMainStackBytes the guard's count is
+// then 229376 dispatches (114688 presses, 64 minutes of a key held at 30 presses a second) in
+// a release build and 114688 (57344 presses, 32 minutes) with the sanitizers; either way the
+// deepest nesting takes less than 300 MiB. The held-keys test checks the cost against it.
 constexpr size_t kStackPerDispatch = kAddressSanitizer ? size_t{8192} : size_t{4096};
 // Left below the deepest handler the guard admits: what that handler runs without nesting
-// (an error box, a new window), and the sanitizers' reports.
+// (an error box, a new window), and the sanitizers' reports. A smaller stack, one whose limit
+// could not be raised, keeps a quarter of itself.
 constexpr size_t kStackMargin = size_t{128} << 20;
 
 int DefaultMaxHandlerDepth()
 {
-    const size_t stack = MainStackBytes();
-    const size_t usable = stack > 2 * kStackMargin ? stack - kStackMargin : stack / 2;
-    return static_cast<int>(usable / kStackPerDispatch);
+    return static_cast<int>((kMainStackBytes - kStackMargin) / kStackPerDispatch);
+}
+
+// The stack a smaller limit leaves is measured from its end, not counted in dispatches.
+uintptr_t DefaultHandlerStackFloor()
+{
+    const TStackBounds stack = MainStackBounds();
+    if (stack.End == 0)
+        return 0;
+    return stack.End + std::min(kStackMargin, stack.Bytes / 4);
 }
 
 }  // namespace
@@ -79,6 +89,7 @@ TApplication::TApplication(int& argc, char** argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     impl_->sinceCanvasesShown.start();
     SetMaxHandlerDepth(DefaultMaxHandlerDepth());
+    SetHandlerStackFloor(DefaultHandlerStackFloor());
     Application = this;
     SetErrorReceiver([this](TObject* Sender, const Exception& E) { HandleException(Sender, E); });
 }

@@ -36,9 +36,24 @@ void TCanvas::SetBackground(TColor background)
     changed_ = true;
 }
 
+void TCanvas::Release()
+{
+    std::vector<uint32_t>().swap(bits_);
+    changed_ = false;
+}
+
+void TCanvas::Restore(TColor background)
+{
+    if (!Released())
+        return;
+    bits_.assign(static_cast<size_t>(Width) * Height, CanvasPixelFromColor(background));
+    changed_ = true;
+    drawnOn_ = false;
+}
+
 TColor TCanvas::Pixel(int x, int y) const
 {
-    if (x < 0 || x >= Width || y < 0 || y >= Height)
+    if (x < 0 || x >= Width || y < 0 || y >= Height || Released())
         return -1;
     return ColorFromCanvasPixel(bits_[static_cast<size_t>(y) * Width + static_cast<size_t>(x)]);
 }

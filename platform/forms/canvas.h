@@ -61,6 +61,13 @@ public:
     const uint32_t* Bits() const { return bits_.data(); }
     bool TakeChanged();
 
+    // For a form hidden for good: the pixels' memory goes back. A released canvas has no
+    // pixels (Pixel answers -1) and nothing may draw on it until Restore gives it pixels
+    // again, all of the background colour.
+    void Release();
+    void Restore(TColor background);
+    bool Released() const { return bits_.empty(); }
+
 private:
     friend class TForm;  // repaints the background with the form's colour until drawn on
 

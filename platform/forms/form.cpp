@@ -42,6 +42,7 @@ bool TForm::Visible() const { return window_->isVisible(); }
 
 void TForm::Show()
 {
+    canvas_.Restore(color_);
     window_->setFont(ToQFont(Font));
     window_->show();
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))  // it has no stacking
@@ -71,8 +72,15 @@ void TForm::Close()
         Hide();
 }
 
+void TForm::ReleasePicture()
+{
+    canvas_.Release();
+    window_->ReleaseScreenBuffer();
+}
+
 void TForm::Repaint()
 {
+    canvas_.Restore(color_);
     if (const TNotifyEvent handler = OnPaint)
         RunHandler(this, [this, &handler] { handler(this); });
     canvas_.TakeChanged();

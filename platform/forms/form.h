@@ -38,6 +38,10 @@ public:
     void Close();    // run OnClose; caHide hides, caFree on the main form ends the application
     void Repaint();  // run OnPaint now, then show the canvas
     TCanvas* Canvas() { return &canvas_; }
+    // For a form that is closed for good: gives back the memory of its canvas, and of the
+    // window system's copy of it once the form is hidden. Showing or repainting the form
+    // again gives it a fresh canvas of its colour.
+    void ReleasePicture();
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnPaint;

@@ -56,6 +56,18 @@ TButton* FormWindow::DialogButtonFor(uint16_t vk) const
     return nullptr;
 }
 
+void FormWindow::ReleaseScreenBuffer()
+{
+    // Not at once: a form is closed before it is hidden.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() && testAttribute(Qt::WA_WState_Created))
+                destroy();
+        },
+        Qt::QueuedConnection);
+}
+
 // Styles that frame a default button frame the Default one. Qt's own default-button keys act
 // only in dialogs, so Enter still presses whatever DialogButtonFor answers.
 void FormWindow::showEvent(QShowEvent* event)
@@ -75,10 +87,10 @@ void FormWindow::paintEvent(QPaintEvent* event)
                         TCanvas::Height, TCanvas::Width * int(sizeof(uint32_t)),
                         QImage::Format_RGB32);
     const QRect dirty = event->rect();
-    const QRect onCanvas = dirty & canvas.rect();
+    const QRect onCanvas = form_->Canvas()->Released() ? QRect() : dirty & canvas.rect();
     if (!onCanvas.isEmpty())
         painter.drawImage(onCanvas.topLeft(), canvas, onCanvas);
-    const QRegion beyond = QRegion(dirty) - QRegion(canvas.rect());
+    const QRegion beyond = QRegion(dirty) - QRegion(onCanvas);
     for (const QRect& rect : beyond)
         painter.fillRect(rect, ToQColor(form_->Color()));
 }

@@ -18,6 +18,9 @@ public:
     // The button a dialog key presses on this form: for Enter the focused button, else the
     // Default one; for Esc the Cancel one. Null when there is none.
     TButton* DialogButtonFor(uint16_t vk) const;
+    // Gives back the native window and the copy of the canvas kept for the screen, at the
+    // next turn of the event loop if the window is hidden then; showing it makes them afresh.
+    void ReleaseScreenBuffer();
 
 protected:
     void showEvent(QShowEvent* event) override;

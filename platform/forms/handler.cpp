@@ -10,6 +10,7 @@ struct THandlers {
     TErrorReceiver receiver;
     int depth = 0;
     int maxDepth = INT_MAX;
+    uintptr_t stackFloor = 0;
     bool delivering = true;  // false while a handler runs, until it yields
 };
 
@@ -49,12 +50,19 @@ void Refuse(THandlers& handlers, TObject* sender)
     handlers.receiver(sender, EStackOverflow());
 }
 
+// Measured where the handler would start, not estimated from the depth: what a nesting costs
+// depends on the build, the platform and the event.
+bool StackTooLow(const THandlers& handlers)
+{
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < handlers.stackFloor;
+}
+
 }  // namespace
 
 void RunHandler(TObject* sender, const std::function<void()>& handler)
 {
     THandlers& handlers = Handlers();
-    if (handlers.delivering && handlers.depth >= handlers.maxDepth) {
+    if (handlers.delivering && (handlers.depth >= handlers.maxDepth || StackTooLow(handlers))) {
         Refuse(handlers, sender);
         return;
     }
@@ -79,6 +87,10 @@ int HandlerDepth() { return Handlers().depth; }
 int MaxHandlerDepth() { return Handlers().maxDepth; }
 
 void SetMaxHandlerDepth(int depth) { Handlers().maxDepth = depth; }
+
+uintptr_t HandlerStackFloor() { return Handlers().stackFloor; }
+
+void SetHandlerStackFloor(uintptr_t floor) { Handlers().stackFloor = floor; }
 
 TEventDelivery::TEventDelivery() : was_(std::exchange(Handlers().delivering, true)) {}
 

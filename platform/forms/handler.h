@@ -3,6 +3,7 @@
 // Qt's event delivery, and the program keeps running.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/forms/component.h"
@@ -14,7 +15,8 @@ using TErrorReceiver = std::function<void(TObject* Sender, const Exception& E)>;
 // (no application yet) nothing could show the error, so it reaches the caller.
 // Handlers nest without bound only through the event loop: a yield delivers the next key press
 // into the pass of the one before. A handler the event loop delivers while MaxHandlerDepth()
-// handlers are on the stack is not run; it raises EStackOverflow instead. A handler run directly
+// handlers are on the stack, or with the stack below HandlerStackFloor(), is not run; it raises
+// EStackOverflow instead. A handler run directly
 // by another (its repaint, a new form's OnCreate) is part of that one and never refused, so a
 // refused press leaves nothing half done.
 void RunHandler(TObject* sender, const std::function<void()>& handler);
@@ -27,6 +29,10 @@ void SetErrorReceiver(TErrorReceiver receiver);
 int HandlerDepth();
 int MaxHandlerDepth();
 void SetMaxHandlerDepth(int depth);
+// The lowest stack address at which the event loop still delivers a handler (0: anywhere):
+// the stack's end and the room left there for what the deepest handler runs without nesting.
+std::uintptr_t HandlerStackFloor();
+void SetHandlerStackFloor(std::uintptr_t floor);
 
 // Marks where the event loop delivers events (the main loop, a yield, a modal box): a handler
 // started inside it nests one deeper and is subject to the guard.

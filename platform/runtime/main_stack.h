@@ -8,7 +8,10 @@
 // (MaxHandlerDepth in platform/forms/handler.h).
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstddef>
+#include <cstdint>
 
 // What the main thread's stack may grow to. Pages are taken from memory only as the stack
 // reaches them.
@@ -16,9 +19,10 @@ inline constexpr std::size_t kMainStackBytes = std::size_t{1} << 30;
 
 // Call first in main, before any other thread or library starts. When the stack limit is
 // below kMainStackBytes and may be raised, raises it and starts the program again with the
-// same argv and environment, untouched; returns in the program that runs with the stack.
-// Where the limit cannot be raised or the program not started again, returns with the
-// limit as it was: MainStackBytes() then tells how much there is.
+// same argv and environment, untouched, by the path it was started by (so the system shows
+// it under its own name); returns in the program that runs with the stack. Where the limit
+// cannot be raised or the program not started again, returns with the limit as it was:
+// MainStackBytes() then tells how much there is.
 //
 // Why start again rather than run the program on a thread with a large stack:
 // - the kernel sets the gap between the stack and the lowest mapping below it from the stack
@@ -33,6 +37,28 @@ inline constexpr std::size_t kMainStackBytes = std::size_t{1} << 30;
 // later get the usual 8 MiB instead.
 void ReserveMainStack(char** argv);
 
+// What ReserveMainStack decides on.
+struct TStackRestartFacts {
+    bool SecureExec = false;    // setuid, setgid or capabilities: every exec resets the limit
+    bool ExeIsProgram = false;  // /proc/self/exe is this program, not a loader or tool running it
+    bool HavePath = false;      // a path names the program's file, to start it again by
+    rlim_t Soft = 0;            // the stack limit now
+    rlim_t Hard = 0;
+};
+
+// The soft stack limit to start the program again with, or 0 to run on the stack it has.
+// Once started again the limit is in place, so the program starts again at most once.
+rlim_t StackLimitToRestartWith(const TStackRestartFacts& facts);
+
 // The bytes the main thread's stack may grow to: its limit, or kMainStackBytes when the limit
 // is higher or unlimited.
 std::size_t MainStackBytes();
+
+// Where the main thread's stack ends: the lowest address it may grow down to (by its limit,
+// or the mapping below it), and its size from its top. Both 0 when they cannot be told.
+// Call on the main thread.
+struct TStackBounds {
+    std::uintptr_t End = 0;
+    std::size_t Bytes = 0;
+};
+TStackBounds MainStackBounds();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 #include "coord/coordinates.h"
@@ -119,12 +120,21 @@ TEST_F(FixedPathTest, ConversionErrorOfALowPart)
 TEST_F(FixedPathTest, ClosingDuringThePixelYieldEndsThePass)
 {
     TForm2* w = Open(-0.5L, -1.2L, 0, 2.4L, 50, 150);
-    AtYield(12, [w] { w->Close(); });  // the yield before pixel 10
+    bool closed = false;
+    AtYield(12, [&] {  // the yield before pixel 10
+        EXPECT_EQ(w->Cache[0][9], FreshFixed(*w, 0, 9));
+        for (int y = 10; y <= 400; ++y)
+            ASSERT_EQ(w->Cache[0][y], -1);
+        w->Close();
+        closed = true;
+    });
+    const auto yieldedAfterClosing = std::make_shared<bool>(false);
+    AtYield(13, [yieldedAfterClosing] { *yieldedAfterClosing = true; });
     w->ApplySettings(50, 150);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(*yieldedAfterClosing);
     EXPECT_FALSE(w->Visible());
-    EXPECT_EQ(w->Cache[0][9], FreshFixed(*w, 0, 9));
-    for (int y = 10; y <= 400; ++y)
-        ASSERT_EQ(w->Cache[0][y], -1);
+    EXPECT_TRUE(w->Cache.Released());  // the pass ended without writing pixel 10
 }
 
 }  // namespace

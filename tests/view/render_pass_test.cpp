@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "platform/runtime/errors.h"
 #include "tests/support/synthetic_input.h"
@@ -76,18 +77,31 @@ TEST_F(RenderPassTest, SettingsChangedDuringAYieldRunANestedPass)
     ExpectCanvasShowsCache(*w);
 }
 
+// A closed window gives its memory back once its pass has ended, so what the pass reached is
+// looked at as the window closes; after that the pass yields no more.
 TEST_F(RenderPassTest, ClosingDuringAYieldEndsThePass)
 {
     TForm2* w = OpenDefault(100);
-    AtYield(50, [w] { w->Close(); });
+    bool closed = false;
+    AtYield(50, [&] {
+        // Columns 0..48 were drawn before the 50th yield; the rest was never reached.
+        EXPECT_EQ(w->Cache[48][400], Fresh(*w, 48, 400));
+        for (int x = 49; x <= 400; ++x)
+            for (int y = 0; y <= 400; ++y)
+                ASSERT_EQ(w->Cache[x][y], -1) << x << "," << y;
+        w->Close();
+        closed = true;
+        EXPECT_FALSE(w->Cache.Released()) << "the pass on the stack still holds the cache";
+    });
+    const auto yieldedAfterClosing = std::make_shared<bool>(false);
+    AtYield(51, [yieldedAfterClosing] { *yieldedAfterClosing = true; });
     w->ApplySettings(100, 64);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(*yieldedAfterClosing);
     EXPECT_TRUE(w->Closing);
     EXPECT_FALSE(w->Visible());
-    // Columns 0..48 were drawn before the 50th yield; the rest was never reached.
-    EXPECT_EQ(w->Cache[48][400], Fresh(*w, 48, 400));
-    for (int x = 49; x <= 400; ++x)
-        for (int y = 0; y <= 400; ++y)
-            ASSERT_EQ(w->Cache[x][y], -1) << x << "," << y;
+    EXPECT_TRUE(w->Cache.Released());
+    EXPECT_TRUE(w->Canvas()->Released());
 }
 
 TEST_F(RenderPassTest, OverflowEndsThePassAndReachesTheApplication)
