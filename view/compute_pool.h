@@ -72,6 +72,8 @@ public:
     void Forget(const TPixelRequest* request);
     // Idle workers look at the request in focus again.
     void Wake();
+    // Whether a request is in focus: false when the workers have nothing to do.
+    bool HasFocus() const { return focused_ != nullptr; }
 
 private:
     bool StartWorker();

@@ -2,10 +2,16 @@
 // and nothing when it met an error or stopped at its iteration budget without an escape.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "fixed/escape_count.h"
+#include "platform/runtime/processors.h"
 #include "view/compute_pool.h"
+#include "view/pixel_job.h"
 
 namespace {
 
@@ -66,6 +72,84 @@ TEST(PixelRequestTest, ThePassOrderColumnByColumn)
     EXPECT_EQ(request.Rows, 3);
     EXPECT_EQ(request.Index(1, 0), 3);
     EXPECT_EQ(request.Index(400, 2), request.Pixels - 1);
+}
+
+// A count recorded for one set of inputs is taken only by a pass whose inputs are the same
+// bit for bit; every other pass computes the pixel itself. A first Count leaves a count for
+// kRecorded in the pixel's slot (the worker's, or the pass's own when it got there first).
+class InputMatchTest : public testing::Test {
+protected:
+    static constexpr int32_t kComputedHere = -7;
+
+    void SetUp() override { SetComputeThreads(2); }
+    void TearDown() override
+    {
+        SetComputeThreads(
+            ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
+    }
+
+    static TPixelInputs Recorded()
+    {
+        TPixelInputs in;
+        in.Fixed = true;
+        in.Lim = 1000;
+        in.Prec = 150;
+        in.PixW = 3;
+        in.PixH = 3;
+        in.XPosHi = -0.5L;
+        in.XPosLo = 0;
+        in.YPosHi = -1.2L;
+        in.YPosLo = 0x1p-60L;
+        in.Step = 0.5L;
+        return in;
+    }
+
+    // The count a pass gets at pixel (1, 2) with these inputs after the first Count.
+    int32_t CountAfterRecording(const TPixelInputs& asked)
+    {
+        TPixelJob job;
+        job.Start(Recorded());
+        const int32_t recorded = job.Count(Recorded(), 1, 2, [] { return 12345; });
+        EXPECT_NE(recorded, kComputedHere);
+        return job.Count(asked, 1, 2, [] { return kComputedHere; });
+    }
+};
+
+struct MismatchCase {
+    const char* field;
+    std::function<void(TPixelInputs&)> change;
+};
+
+const MismatchCase kMismatches[] = {
+    {"Fixed", [](TPixelInputs& in) { in.Fixed = false; }},
+    {"Lim", [](TPixelInputs& in) { in.Lim = 1001; }},
+    {"Prec", [](TPixelInputs& in) { in.Prec = 64; }},  // a 150-bit pass that met Left in its yield
+    {"PixW", [](TPixelInputs& in) { in.PixW = 4; }},
+    {"PixH", [](TPixelInputs& in) { in.PixH = 2; }},
+    {"XPosHi", [](TPixelInputs& in) { in.XPosHi = std::nextafter(in.XPosHi, 0.0L); }},
+    {"XPosLo sign of zero", [](TPixelInputs& in) { in.XPosLo = -0.0L; }},
+    {"YPosHi", [](TPixelInputs& in) { in.YPosHi = -1.25L; }},
+    {"YPosLo", [](TPixelInputs& in) { in.YPosLo = 0x1p-61L; }},
+    {"Step", [](TPixelInputs& in) { in.Step = std::nextafter(in.Step, 1.0L); }},
+};
+
+TEST_F(InputMatchTest, AnyFieldThatDiffersMakesThePassComputeThePixel)
+{
+    for (const MismatchCase& c : kMismatches) {
+        SCOPED_TRACE(c.field);
+        TPixelInputs asked = Recorded();
+        c.change(asked);
+        EXPECT_EQ(CountAfterRecording(asked), kComputedHere);
+    }
+}
+
+// Only the 80 bits of an Extended hold its value: the bytes after them may differ.
+TEST_F(InputMatchTest, TheSameInputsTakeTheRecordedCount)
+{
+    TPixelInputs asked = Recorded();
+    for (Extended* field : {&asked.XPosHi, &asked.XPosLo, &asked.YPosHi, &asked.Step})
+        std::memset(reinterpret_cast<unsigned char*>(field) + 10, 0xA5, sizeof(Extended) - 10);
+    EXPECT_NE(CountAfterRecording(asked), kComputedHere);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/processors.h"
 #include "view/compute_pool.h"
 #include "window_fixture.h"
 
@@ -259,5 +260,98 @@ std::string ScenarioName(const testing::TestParamInfo<Scenario>& info) { return 
 
 INSTANTIATE_TEST_SUITE_P(Views, PoolTest, testing::ValuesIn(kScenarios), ScenarioName);
 INSTANTIATE_TEST_SUITE_P(Yields, PoolTest, testing::ValuesIn(kYieldScenarios), ScenarioName);
+
+// The system may refuse worker threads (a process limit, no memory for a stack): of the three
+// asked for, only those started work, none meaning the one-thread program. The pictures,
+// captions and errors are those of one thread, and the pool goes without a hang.
+class RefusedWorkersTest : public WindowTest, public testing::WithParamInterface<int> {
+protected:
+    void TearDown() override
+    {
+        SetWorkerStartLimit(-1);
+        WindowTest::TearDown();
+        SetComputeThreads(
+            ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
+    }
+
+    struct Drawn {
+        std::string caption;
+        std::vector<TColor> canvas;
+        std::vector<std::string> errors;
+    };
+
+    // The default view, then a 150-bit one whose iteration overflows at its second pixel.
+    std::vector<Drawn> DrawViews()
+    {
+        std::vector<Drawn> drawn;
+        for (TForm2* w : {OpenDefault(), Open(0, 0, 1e10L, 1e10L, 20, 150)}) {
+            Drawn d{w->Caption(), Snapshot(*w), {}};
+            for (const ReportedError& e : errors)
+                d.errors.push_back(std::string(e.type->name()) + ": " + e.message);
+            errors.clear();
+            drawn.push_back(std::move(d));
+        }
+        return drawn;
+    }
+};
+
+TEST_P(RefusedWorkersTest, PicturesAreTheOneThreadPictures)
+{
+    const int started = GetParam();
+    SetComputeThreads(1);
+    const std::vector<Drawn> alone = DrawViews();
+
+    SetWorkerStartLimit(started);
+    SetComputeThreads(4);
+    EXPECT_EQ(ComputeThreads(), std::min(started, 3) + 1);
+    EXPECT_EQ(ComputePool() == nullptr, started == 0);
+    const std::vector<Drawn> pooled = DrawViews();
+
+    ASSERT_EQ(alone.size(), pooled.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        SCOPED_TRACE(alone[i].caption);
+        EXPECT_EQ(pooled[i].caption, alone[i].caption);
+        EXPECT_EQ(pooled[i].errors, alone[i].errors);
+        EXPECT_TRUE(pooled[i].canvas == alone[i].canvas) << "the pictures differ";
+    }
+    SetComputeThreads(1);  // joins the workers that started
+}
+
+INSTANTIATE_TEST_SUITE_P(Started, RefusedWorkersTest, testing::Values(0, 1, 2));
+
+// A pool the system refused entirely is not asked for again at every new picture.
+TEST_F(RefusedWorkersTest, ARefusedPoolIsNotRetried)
+{
+    SetWorkerStartLimit(0);
+    SetComputeThreads(4);
+    SetWorkerStartLimit(-1);
+    TForm2* w = OpenDefault(10);
+    w->ApplySettings(100, 64);
+    EXPECT_EQ(ComputePool(), nullptr);
+    EXPECT_EQ(ComputeThreads(), 1);
+}
+
+// A picture that ends in an error is not finished by anyone: the workers go idle.
+using ErrorReleasesRequestTest = RefusedWorkersTest;
+
+TEST_F(ErrorReleasesRequestTest, APassThatRaisesLeavesTheWorkersIdle)
+{
+    SetComputeThreads(3);
+    TForm2* w = Open(-0.5L, -1.2L, 1e4000L, 1e4000L);  // overflows at pixel (0, 1)
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_FALSE(ComputePool()->HasFocus());
+    w->Repaint();  // the window's next paint starts a new pass, which raises again
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_FALSE(ComputePool()->HasFocus());
+}
+
+TEST_F(ErrorReleasesRequestTest, SettingsThatRaiseAfterTheRequestLeaveTheWorkersIdle)
+{
+    SetComputeThreads(3);
+    TForm2* w = NewWindow();
+    // The picture's size is found, then the corner cannot be printed.
+    EXPECT_THROW(w->InitView(1000, 64, 20, 20, -2147483648.0L, 0, 0, 0, 2.4L, 2.4L), ERangeError);
+    EXPECT_FALSE(ComputePool()->HasFocus());
+}
 
 }  // namespace
