@@ -1,5 +1,5 @@
 // The main thread's stack: the program starts again with the stack limit raised, its
-// arguments and environment untouched, room for the whole stack below it, and threads
+// arguments, environment and name untouched, room for the whole stack below it, and threads
 // started afterwards with the usual stack. CTest starts this program with the usual 8 MiB
 // limit, the arguments kExpectedArguments and the variable kProbe (tests/runtime/CMakeLists.txt).
 #include <gtest/gtest.h>
@@ -41,9 +41,13 @@ TEST(MainStack, TheProgramRunsWithTheRaisedLimitAndItsArgumentsAndEnvironmentUnt
     EXPECT_TRUE(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kMainStackBytes)
         << limit.rlim_cur;
     EXPECT_EQ(MainStackBytes(), kMainStackBytes);
-    // The name the program was last started by: the limit is in force since that start.
-    EXPECT_STREQ(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), "/proc/self/exe");
     ASSERT_FALSE(arguments.empty());
+    // Started again by the path it was first started by, so the system shows its own name.
+    EXPECT_STREQ(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), arguments[0].c_str());
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    EXPECT_EQ(name, "main_stack_test");
     EXPECT_EQ(std::vector<std::string>(arguments.begin() + 1, arguments.end()), kExpectedArguments);
     const char* probe = std::getenv(kProbe);
     EXPECT_STREQ(probe, "kept ü");
@@ -102,6 +106,18 @@ TEST(MainStack, GrowsFarPastTheUsualLimit)
     uintptr_t shallowest = 0, deepest = UINTPTR_MAX;
     Descend(kFrames, shallowest, deepest);
     EXPECT_GE(shallowest - deepest, (kFrames - 1) * kFrame);
+}
+
+// The stack's end as the guard measures it: below every frame, the limit's size from its top.
+TEST(MainStack, BoundsEncloseTheStack)
+{
+    const TStackBounds bounds = MainStackBounds();
+    ASSERT_NE(bounds.End, 0u);
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    EXPECT_LT(bounds.End, here);
+    EXPECT_LE(here - bounds.End, bounds.Bytes);
+    EXPECT_LE(bounds.Bytes, MainStackBytes());
+    EXPECT_GT(bounds.Bytes, MainStackBytes() / 2);
 }
 
 TEST(MainStack, ThreadsStartedAfterwardsHaveTheUsualStack)

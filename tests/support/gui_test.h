@@ -43,6 +43,21 @@ private:
     int saved_;
 };
 
+// Sets the lowest stack address at which the event loop delivers a handler, for one test.
+class HandlerStackFloorAt {
+public:
+    explicit HandlerStackFloorAt(uintptr_t floor) : saved_(HandlerStackFloor())
+    {
+        SetHandlerStackFloor(floor);
+    }
+    ~HandlerStackFloorAt() { SetHandlerStackFloor(saved_); }
+    HandlerStackFloorAt(const HandlerStackFloorAt&) = delete;
+    HandlerStackFloorAt& operator=(const HandlerStackFloorAt&) = delete;
+
+private:
+    uintptr_t saved_;
+};
+
 // Delivers what is queued, including what the delivered events queue in turn.
 inline void PumpEvents(int rounds = 3)
 {

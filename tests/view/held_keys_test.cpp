@@ -179,6 +179,34 @@ TEST_P(GuardLoweredTest, PressesPastTheGuardAreRefusedAndThePassesBelowCarryOn)
 
 INSTANTIATE_TEST_SUITE_P(EvenAndOdd, GuardLoweredTest, testing::Values(20, 21));
 
+// The guard measures the stack itself: with its floor 256 KiB below this test's frame, presses
+// nest while the stack above the floor holds them, whatever each costs in this build, and the
+// rest are refused; the passes below carry on to the picture of the presses admitted.
+TEST_F(HeldKeysTest, PressesPastTheStackFloorAreRefused)
+{
+    constexpr int kPresses = 400;
+    const uintptr_t floor = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - (256 << 10);
+    HandlerStackFloorAt guard(floor);
+    const std::vector<uint16_t> keys = MixedKeys(kPresses, 20261217);
+
+    TForm2* w = OpenWithKeysInItsFirstPass(keys);
+
+    EXPECT_GT(handled, 10);
+    EXPECT_LT(handled, kPresses);
+    EXPECT_GE(lowestFrame, floor);
+    ASSERT_EQ(static_cast<int>(errors.size()), kPresses - handled);
+    for (const ReportedError& error : errors)
+        EXPECT_EQ(*error.type, typeid(EStackOverflow));
+    // Once one press is refused, every later one comes at the same depth and is refused too.
+    Settings expected;
+    for (int i = 0; i < handled; ++i)
+        expected.Apply(keys[static_cast<size_t>(i)]);
+    EXPECT_EQ(HandlerDepth(), 0);
+    EXPECT_EQ(w->Lim, expected.lim);
+    EXPECT_EQ(w->Prec, expected.prec);
+    ExpectFreshPictureShown(*w);
+}
+
 // Without an OnException hook the refused press shows the error box; the press's turn ends
 // when the box is closed, and the passes below go on to the right picture.
 TEST_F(HeldKeysTest, ThePressPastTheGuardShowsTheErrorBox)
