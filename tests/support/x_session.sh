@@ -37,8 +37,12 @@ start_xvfb() {
 }
 
 # Starts $program with the given arguments and waits for its main form (main_window).
-start_program() {
-  "$program" "$@" >"$work/app.log" 2>&1 &
+start_program() { start_command "$program" "$@"; }
+
+# Runs the command (the program, or a command that starts it and becomes it by exec) and
+# waits for the program's main form (main_window).
+start_command() {
+  "$@" >"$work/app.log" 2>&1 &
   app_pid=$!
   wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
     || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
