@@ -1,4 +1,5 @@
-// ZEPHRANE_THREADS: a whole number of computing threads; anything else gives the cores.
+// ZEPHRANE_THREADS: a whole number of computing threads in plain decimal digits; anything
+// else gives the cores.
 #include <gtest/gtest.h>
 
 #include "view/compute_pool.h"
@@ -17,7 +18,8 @@ const ThreadsCase kCases[] = {
     {"007", 2, 7},   {"", 5, 5},      {"0", 5, 5},   {"257", 5, 5},
     {"-1", 5, 5},    {"+2", 5, 5},    {" 2", 5, 5},  {"2 ", 5, 5},
     {"2x", 5, 5},    {"x", 4, 4},     {"1.5", 5, 5}, {"99999999999999999999", 5, 5},
-    {"0x10", 5, 5},
+    {"0x10", 5, 5},  {"0007", 5, 7},  {"000000000000000000000256", 5, 256},
+    {"000", 5, 5},   {"0257", 5, 5},  {"\u0663", 5, 5},  // a digit, not a plain decimal one
 };
 
 TEST(ComputeThreadsTest, FromTheEnvironmentText)
