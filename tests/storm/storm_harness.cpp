@@ -198,6 +198,10 @@ void Storm::CheckClosedStayHidden()
                                        : " lost its Closing flag"));
         if (window->Closing && window->Visible())
             Violation("closed window " + std::to_string(record->number) + " is visible again");
+        // Until a closed window gives its memory back, nothing draws or caches in it.
+        if (record->closed && !window->Cache.Released() &&
+            WindowStateHash(*window) != record->stateAtClose)
+            Violation("closed window " + std::to_string(record->number) + " changed");
     }
 }
 
@@ -300,11 +304,16 @@ void Storm::Wrap(WindowRecord& record)
     const TCloseEvent close = window->OnClose;
     window->OnClose = [this, r, close](TObject* sender, TCloseAction& action) {
         Enter(r, false);
+        const bool first = !r->closed;
+        if (first) {  // before the close handler, which may give the memory back at once
+            r->stateAtClose = WindowStateHash(*r->window);
+            for (const auto& column : r->window->Cache)
+                r->cacheAtClose.insert(r->cacheAtClose.end(), std::begin(column), std::end(column));
+        }
         close(sender, action);
-        if (r->closed)
+        if (!first)
             return;
         r->closed = true;
-        r->stateAtClose = WindowStateHash(*r->window);
         ++tally_.closes;
         if (r->activePasses > 0)
             ++tally_.closedWhilePassing;

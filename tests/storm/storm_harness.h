@@ -36,6 +36,9 @@ struct WindowRecord {
     int fixedPixelsAllowed = 0;
     bool closed = false;        // its close handler has run
     uint64_t stateAtClose = 0;  // cache and canvas when it was first closed
+    // The cache's entries, column by column, when it was first closed: the window gives the
+    // cache back once no pass of it is left.
+    std::vector<int32_t> cacheAtClose;
 };
 
 struct Options {

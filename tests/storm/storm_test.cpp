@@ -103,7 +103,9 @@ void ExpectCacheHoldsTheFreshPicture(const WindowRecord& record)
     int fixedInAnExtendedWindow = 0;
     for (int x = 0; x <= w.PixW; ++x) {
         for (int y = 0; y <= w.PixH; ++y) {
-            const TColor entry = w.Cache[x][y];
+            const TColor entry = record.closed
+                ? record.cacheAtClose[static_cast<size_t>(x) * TForm2::CacheSize + y]
+                : w.Cache[x][y];
             if (entry == -1 && record.closed)
                 continue;
             ASSERT_GE(entry, 0) << "pixel " << x << "," << y << " never computed";
@@ -213,10 +215,12 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
         EXPECT_EQ(w.Prec, record->prec);
         EXPECT_EQ(w.Child, record->lastChild);
         if (record->closed) {
-            // Hidden for good, and nothing drawn or cached after the close.
+            // Hidden for good, and its memory given back once its passes ended (the storm
+            // checked that nothing was drawn or cached in it until then).
             EXPECT_TRUE(w.Closing);
             EXPECT_FALSE(w.Visible());
-            EXPECT_EQ(storm::WindowStateHash(w), record->stateAtClose);
+            EXPECT_TRUE(w.Cache.Released());
+            EXPECT_TRUE(w.Canvas()->Released());
             ExpectCacheHoldsTheFreshPicture(*record);
             continue;
         }
