@@ -1,5 +1,6 @@
-// What drawing windows cost in memory: the resident size after one window, and after a chain
-// of 200 zoom windows opened from it (each one stays in memory until its owner goes).
+// What drawing windows cost in memory: the resident size after one window, after a chain of
+// 200 zoom windows opened from it, and once they are closed (a closed window stays as an
+// object until its owner goes, but gives back its cache, canvas and screen copy).
 // Prints the figures; run it offscreen or under X (QT_QPA_PLATFORM=xcb).
 #include <cstdio>
 #include <cstdlib>
@@ -54,10 +55,15 @@ int main(int argc, char** argv)
     }
     const long after = ResidentKiB();
 
-    std::printf("TForm2 object (cache inside): %zu KiB\n", sizeof(TForm2) / 1024);
+    window->Child->CloseChain();
+    Application->ProcessMessages();
+    const long closed = ResidentKiB();
+
+    std::printf("TForm2 object: %zu bytes\n", sizeof(TForm2));
     std::printf("first window: %ld KiB resident\n", one - start);
     std::printf("%d zoom windows: %ld KiB resident, %ld KiB each\n", zooms, many - one,
                 (many - one) / zooms);
     std::printf("after 50 more passes and repaints: %+ld KiB\n", after - many);
+    std::printf("after closing the %d zoom windows: %+ld KiB\n", zooms, closed - after);
     return 0;
 }
