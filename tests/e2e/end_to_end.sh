@@ -31,13 +31,7 @@ exit_program() {
   else
     xdotool mousemove --sync 294 370 click 1
   fi
-  if wait_for '! kill -0 $app_pid 2>/dev/null' 20; then
-    wait "$app_pid"; local code=$?
-    app_pid=""
-    [ "$code" -eq 0 ] && pass "Exit ends the program with code 0" || fail "exit code $code"
-  else
-    fail "the program did not end after Exit"
-  fi
+  expect_clean_end "Exit" 20
 }
 
 visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }

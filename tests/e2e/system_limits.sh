@@ -57,13 +57,7 @@ start_and_draw() {
 exit_with_esc() {
   focus "$main_window"
   xdotool key --clearmodifiers Escape
-  if wait_for '! alive' 60; then
-    wait "$app_pid"; local code=$?
-    app_pid=""
-    [ "$code" -eq 0 ] && pass "$1: Esc ends the program with code 0" || fail "$1: exit code $code"
-  else
-    fail "$1: the program did not end after Esc"
-  fi
+  expect_clean_end "$1: Esc" 60
 }
 
 # Starts the command, draws the default picture and ends with Esc; threads_seen is the

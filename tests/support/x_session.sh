@@ -47,3 +47,15 @@ start_command() {
   wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
     || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
 }
+
+# Waits up to $2 seconds for the program to end and checks that it ended with code 0; $1
+# names what ended it.
+expect_clean_end() {
+  if wait_for '! kill -0 $app_pid 2>/dev/null' "$2"; then
+    wait "$app_pid"; local code=$?
+    app_pid=""
+    [ "$code" -eq 0 ] && pass "$1 ends the program with code 0" || fail "$1: exit code $code"
+  else
+    fail "the program did not end after $1"
+  fi
+}
