@@ -5,7 +5,8 @@
 // It is made large enough that no human input reaches its end: one nested press takes about
 // 2.6 KiB (4.8 KiB with AddressSanitizer), a key held at 30 presses a second about 80 KiB a
 // second. The application refuses handlers nested deeper than what it holds with a margin
-// (MaxHandlerDepth in platform/forms/handler.h).
+// (MaxHandlerDepth and HandlerStackFloor in platform/forms/handler.h); where the limit cannot
+// be raised, the stack left is measured from its end (MainStackBounds).
 #pragma once
 
 #include <sys/resource.h>
