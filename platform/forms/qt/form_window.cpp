@@ -49,9 +49,12 @@ FormWindow::FormWindow(TForm* form, int clientWidth, int clientHeight)
 }
 
 // Controls may outlive the form they stand on: each takes its widget back, so Qt never deletes
-// a widget that a control still holds.
+// a widget that a control still holds. The window hides first, as Qt's own destructor would
+// before its children go, so no focus moves among widgets that are going.
 FormWindow::~FormWindow()
 {
+    if (isVisible())
+        hide();
     const QObjectList children = this->children();
     for (QObject* child : children)
         if (auto* peer = dynamic_cast<ControlPeer*>(child))
