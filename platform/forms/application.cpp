@@ -1,27 +1,21 @@
-// The application: Qt's application object, the main loop, the event pump and the error box.
+// The application: the main loop, the event pump, the frame clock and the error box's text;
+// the window system behind it is an ApplicationPeer.
 #include "platform/forms/application.h"
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
-#include "platform/forms/form_window.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/params.h"
-#include "platform/forms/platform_choice.h"
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/peers.h"
 #include "platform/runtime/main_stack.h"
 
 TApplication* Application = nullptr;
 
 namespace {
 
-// While passes run, changed canvases are handed to Qt at most this often (about 60 a second).
-constexpr qint64 kFramePeriodMs = 16;
+// While passes run, changed canvases are handed to the screen at most this often (about 60 a
+// second).
+constexpr std::chrono::milliseconds kFramePeriod{16};
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
@@ -60,34 +54,11 @@ uintptr_t DefaultHandlerStackFloor()
 
 }  // namespace
 
-struct TApplication::Impl {
-    // Qt keeps references to argc and argv for the application's whole life.
-    std::string programName;
-    int qtArgc = 1;
-    char* qtArgv[2] = {nullptr, nullptr};
-    std::unique_ptr<QApplication> qt;
-    QElapsedTimer sinceCanvasesShown;
-    QTimer endTicker;                 // wakes the main loop once the application is to end
-    QPointer<FormWindow> mainWindow;  // empty again once the main form is gone
-};
-
-TApplication::TApplication(int& argc, char** argv)
-    : TComponent(nullptr), impl_(std::make_unique<Impl>())
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
 {
     RecordParams(argc, argv);
-
-    // Qt sees the program's name only: an argument such as "-platform" or "-geometry" is the
-    // user's coordinate text, never an instruction to Qt.
-    impl_->programName = argc > 0 && argv[0] != nullptr ? argv[0] : "zephrane";
-    impl_->qtArgv[0] = impl_->programName.data();
-    // Qt's glib-based dispatcher does not recurse: a yield inside a handler would leave the
-    // events queued before that handler (and, under X, every new key and mouse event) waiting
-    // until the handler returned. Qt's own Unix dispatcher runs them all, at any depth.
-    qputenv("QT_NO_GLIB", "1");
-    ChooseQtPlatform();
-    impl_->qt = std::make_unique<QApplication>(impl_->qtArgc, impl_->qtArgv);
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    impl_->sinceCanvasesShown.start();
+    peer_ = MakeApplicationPeer(argc, argv);
+    canvasesShownAt_ = std::chrono::steady_clock::now();
     SetMaxHandlerDepth(DefaultMaxHandlerDepth());
     SetHandlerStackFloor(DefaultHandlerStackFloor());
     Application = this;
@@ -96,9 +67,9 @@ TApplication::TApplication(int& argc, char** argv)
 
 TApplication::~TApplication()
 {
-    // The forms own Qt windows: they must go while Qt is still there.
+    // The forms own windows: they must go while the window system is still there.
     DestroyComponents();
-    impl_->qt.reset();
+    peer_.reset();
     if (Application == this) {
         Application = nullptr;
         SetErrorReceiver(nullptr);
@@ -108,26 +79,19 @@ TApplication::~TApplication()
 void TApplication::Adopt(TForm* form)
 {
     if (MainForm() == nullptr) {
-        impl_->mainWindow = form->Window();
+        peer_->SetMainForm(form);
         form->SetEndsApplication([this] { Terminate(); });
     }
     if (const TNotifyEvent handler = form->OnCreate)
         RunHandler(form, [form, &handler] { handler(form); });
 }
 
-TForm* TApplication::MainForm() const
-{
-    return impl_->mainWindow ? impl_->mainWindow->Form() : nullptr;
-}
+TForm* TApplication::MainForm() const { return peer_->MainForm(); }
 
-// Qt knows every window: each form's window is a top-level widget of its own.
 void TApplication::ShowChangedCanvases()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = dynamic_cast<FormWindow*>(widget))
-            if (window->isVisible() && window->Form()->Canvas()->TakeChanged())
-                window->update();
-    impl_->sinceCanvasesShown.start();
+    peer_->ShowChangedCanvases();
+    canvasesShownAt_ = std::chrono::steady_clock::now();
 }
 
 // Terminate() only sets a flag: the loop sees it once the event that set it, and every handler
@@ -138,10 +102,10 @@ void TApplication::Run()
     if (mainForm != nullptr && !terminated_ && !mainForm->Visible())
         mainForm->Show();
     while (!terminated_) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        peer_->ProcessEvents(true);
         ShowChangedCanvases();
     }
-    impl_->endTicker.stop();
+    peer_->StopWaking();
 }
 
 // The main loop sees the flag only when its wait for events returns, and the event that set it
@@ -150,15 +114,15 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    if (!impl_->endTicker.isActive())
-        impl_->endTicker.start(5);
+    peer_->KeepWaking();
 }
 
 void TApplication::ProcessMessages()
 {
     TEventDelivery delivering;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (impl_->sinceCanvasesShown.hasExpired(kFramePeriodMs))
+    peer_->ProcessEvents(false);
+    using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::steady_clock;
+    if (duration_cast<milliseconds>(steady_clock::now() - canvasesShownAt_) > kFramePeriod)
         ShowChangedCanvases();
 }
 
@@ -168,11 +132,8 @@ void TApplication::HandleException(TObject* Sender, const Exception& E)
         OnException(Sender, E);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, ToQString(Title), ToQString(ErrorBoxText(E.Message())),
-                    QMessageBox::Ok, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    TEventDelivery delivering;
-    box.exec();
+    TEventDelivery delivering;  // the box runs events until it is closed
+    peer_->ShowErrorBox(Title, ErrorBoxText(E.Message()));
 }
 
 // The last character sorts after "." exactly when the last byte does: every byte of a

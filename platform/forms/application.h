@@ -1,6 +1,7 @@
 // The application object: title, main form, message loop, event pump and error box.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,10 +10,12 @@
 #include "platform/forms/form.h"
 #include "platform/runtime/errors.h"
 
+class ApplicationPeer;  // the window system's application
+
 class TApplication : public TComponent {
 public:
     // Records the program's original arguments (for ParamStr) before Qt sees them,
-    // and starts the Qt application.
+    // and starts the window system's application.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
@@ -43,14 +46,13 @@ public:
     void HandleException(TObject* Sender, const Exception& E);
 
 private:
-    struct Impl;  // the Qt side: the QApplication, the frame clock, the main form's window
-
     void Adopt(TForm* form);
     // Asks Qt to show every visible canvas that changed since it was last shown.
     void ShowChangedCanvases();
 
     bool terminated_ = false;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<ApplicationPeer> peer_;
+    std::chrono::steady_clock::time_point canvasesShownAt_;
 };
 
 extern TApplication* Application;

@@ -19,5 +19,5 @@ public:
     bool Focused() const;
 
 protected:
-    std::unique_ptr<ControlWidget> MakeWidget(FormWindow* parent) override;
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& parent) override;
 };

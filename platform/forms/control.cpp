@@ -2,12 +2,8 @@
 // the widget exists only while the control has a parent form.
 #include "platform/forms/control.h"
 
-#include <QPalette>
-
-#include "platform/forms/control_widget.h"
 #include "platform/forms/form.h"
-#include "platform/forms/form_window.h"
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/peers.h"
 
 TControl::TControl(TComponent* Owner) : TComponent(Owner) {}
 
@@ -17,13 +13,12 @@ void TControl::SetParent(TForm* parent)
 {
     if (parent == parent_)
         return;
-    widget_.reset();
+    peer_.reset();
     parent_ = parent;
     if (parent_ != nullptr) {
-        widget_ = MakeWidget(parent_->Window());
+        peer_ = MakePeer(*parent_->Peer());
         ApplyAll();
-        if (QWidget* widget = widget_->Widget())
-            widget->show();
+        peer_->Show();
     }
 }
 
@@ -55,17 +50,9 @@ void TControl::SetFont(const TFont& font)
 
 void TControl::ApplyAll()
 {
-    QWidget* widget = widget_ ? widget_->Widget() : nullptr;
-    if (widget == nullptr)
+    if (!peer_)
         return;
-    widget->setFont(ToQFont(font_));
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(font_.Color));
-    palette.setColor(QPalette::ButtonText, ToQColor(font_.Color));
-    widget->setPalette(palette);
-    widget_->SetText(ToQString(caption_));
-    widget->setGeometry(left_, top_, width_, height_);
-    widget_->FitContent();
-    width_ = widget->width();
-    height_ = widget->height();
+    peer_->Apply();
+    width_ = peer_->Width();
+    height_ = peer_->Height();
 }

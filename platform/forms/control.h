@@ -1,5 +1,5 @@
 // A child control on a form: the properties every control shares. The control keeps them
-// itself and pushes them to its Qt widget, which exists only while the control has a parent.
+// itself and pushes them to its widget, which exists only while the control has a parent.
 #pragma once
 
 #include <memory>
@@ -9,8 +9,8 @@
 #include "platform/forms/font.h"
 
 class TForm;
-class FormWindow;
-class ControlWidget;  // the Qt widget behind a control
+class FormPeer;
+class ControlPeer;  // the widget behind a control
 
 // Position and size in client pixels, caption, font.
 class TControl : public TComponent {
@@ -31,14 +31,14 @@ public:
     void SetFont(const TFont& font);
 
 protected:
-    virtual std::unique_ptr<ControlWidget> MakeWidget(FormWindow* parent) = 0;
-    ControlWidget* Widget() const { return widget_.get(); }
+    virtual std::unique_ptr<ControlPeer> MakePeer(FormPeer& parent) = 0;
+    ControlPeer* Peer() const { return peer_.get(); }
 
 private:
     void ApplyAll();
 
     TForm* parent_ = nullptr;
-    std::unique_ptr<ControlWidget> widget_;
+    std::unique_ptr<ControlPeer> peer_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::string caption_;
     TFont font_;

@@ -1,15 +1,12 @@
-// A form's window has no Qt parent: its lifetime is the form's, and the form's lifetime is its
-// owner's.
+// A form's window has no parent window: its lifetime is the form's, and the form's lifetime is
+// its owner's.
 #include "platform/forms/form.h"
 
-#include <QGuiApplication>
-
-#include "platform/forms/form_window.h"
 #include "platform/forms/handler.h"
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/peers.h"
 
 TForm::TForm(TComponent* Owner, int clientWidth, int clientHeight)
-    : TComponent(Owner), window_(std::make_unique<FormWindow>(this, clientWidth, clientHeight))
+    : TComponent(Owner), window_(MakeFormPeer(this, clientWidth, clientHeight))
 {
 }
 
@@ -21,36 +18,32 @@ TForm::~TForm()
     window_.reset();
 }
 
-int TForm::Left() const { return window_->x(); }
-void TForm::SetLeft(int left) { window_->move(left, window_->y()); }
-int TForm::Top() const { return window_->y(); }
-void TForm::SetTop(int top) { window_->move(window_->x(), top); }
-int TForm::ClientWidth() const { return window_->width(); }
-int TForm::ClientHeight() const { return window_->height(); }
+int TForm::Left() const { return window_->Left(); }
+void TForm::SetLeft(int left) { window_->SetLeft(left); }
+int TForm::Top() const { return window_->Top(); }
+void TForm::SetTop(int top) { window_->SetTop(top); }
+int TForm::ClientWidth() const { return window_->ClientWidth(); }
+int TForm::ClientHeight() const { return window_->ClientHeight(); }
 
-std::string TForm::Caption() const { return FromQString(window_->windowTitle()); }
-void TForm::SetCaption(const std::string& caption) { window_->setWindowTitle(ToQString(caption)); }
+std::string TForm::Caption() const { return window_->Caption(); }
+void TForm::SetCaption(const std::string& caption) { window_->SetCaption(caption); }
 
 void TForm::SetColor(TColor color)
 {
     color_ = color;
     canvas_.SetBackground(color);
-    window_->update();
+    window_->Repaint();
 }
 
-bool TForm::Visible() const { return window_->isVisible(); }
+bool TForm::Visible() const { return window_->Visible(); }
 
 void TForm::Show()
 {
     canvas_.Restore(color_);
-    window_->setFont(ToQFont(Font));
-    window_->show();
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))  // it has no stacking
-        window_->raise();
-    window_->activateWindow();
+    window_->Show(Font);
 }
 
-void TForm::Hide() { window_->hide(); }
+void TForm::Hide() { window_->Hide(); }
 
 void TForm::SetEndsApplication(std::function<void()> endApplication)
 {
@@ -84,5 +77,5 @@ void TForm::Repaint()
     if (const TNotifyEvent handler = OnPaint)
         RunHandler(this, [this, &handler] { handler(this); });
     canvas_.TakeChanged();
-    window_->update();
+    window_->Repaint();
 }

@@ -1,5 +1,5 @@
 // A form: a top-level window of the program with its canvas, its font and its handlers.
-// Qt stays behind this class; nothing here includes it.
+// The window system stays behind this class (peers.h); nothing here includes it.
 #pragma once
 
 #include <functional>
@@ -12,7 +12,7 @@
 #include "platform/forms/events.h"
 #include "platform/forms/font.h"
 
-class FormWindow;  // the Qt window behind a form
+class FormPeer;  // the window behind a form
 
 // A top-level window with a fixed dialog border and a fixed client area. Created hidden.
 class TForm : public TComponent {
@@ -51,7 +51,7 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
 
-    FormWindow* Window() const { return window_.get(); }  // for the platform and its tests
+    FormPeer* Peer() const { return window_.get(); }  // for the platform and its tests
     // Set by the application on its main form: closing that form then ends the application
     // instead of hiding the form.
     void SetEndsApplication(std::function<void()> endApplication);
@@ -59,6 +59,6 @@ public:
 private:
     TCanvas canvas_;
     TColor color_ = clBtnFace;
-    std::unique_ptr<FormWindow> window_;
+    std::unique_ptr<FormPeer> window_;
     std::function<void()> endApplication_;
 };

@@ -12,5 +12,5 @@ public:
     bool AutoSize = true;
 
 protected:
-    std::unique_ptr<ControlWidget> MakeWidget(FormWindow* parent) override;
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& parent) override;
 };

@@ -16,8 +16,8 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/button.h"
-#include "platform/forms/form_window.h"
 #include "platform/forms/label.h"
+#include "platform/forms/qt/form_window.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/synthetic_input.h"
 
@@ -80,16 +80,28 @@ TEST(Ownership, ComponentDeletedEarlyLeavesItsOwner)
     EXPECT_EQ(log, (Log{"early", "late"}));
 }
 
-// A control owned elsewhere than on the form it sits on: the form's window goes first and
-// takes the Qt widget with it; the control must not delete that widget a second time.
+// A control owned elsewhere than on the form it sits on: the form's window goes first; the
+// control must neither reach its widget afterwards nor delete it a second time.
 TEST(Ownership, ControlOutlivingItsParentForm)
 {
     auto* form = new TForm(nullptr);
     auto button = std::make_unique<TButton>(nullptr);
+    auto label = std::make_unique<TLabel>(nullptr);
     button->SetParent(form);
     button->SetCaption("終了");
+    label->SetParent(form);
+    label->SetCaption("位置");
     delete form;
+
+    EXPECT_EQ(button->Parent(), nullptr);
+    EXPECT_EQ(label->Parent(), nullptr);
+    button->SetCaption("開始");
+    button->SetFocus();
+    EXPECT_FALSE(button->Focused());
+    label->SetBounds(1, 2, 30, 40);
+    EXPECT_EQ(label->Width(), 30);
     button.reset();
+    label.reset();
 }
 
 struct CloseCase {
@@ -199,7 +211,7 @@ TEST(CanvasOnScreen, ChangesDuringPassShownAtFrameRateAndAfterRepaint)
     TForm form(nullptr);
     form.Show();
     PumpEvents();
-    PaintCounter counter(form.Window());
+    PaintCounter counter(FormWindow::Of(&form));
 
     constexpr auto kPass = std::chrono::milliseconds(320);
     int yields = 0;
@@ -251,7 +263,7 @@ TEST(FormProperties, CaptionPositionSizeAndVisibility)
 TEST(FormProperties, FixedDialogBorderWithCloseBoxOnly)
 {
     TForm form(nullptr, 400, 300);
-    const QWidget* window = form.Window();
+    const QWidget* window = FormWindow::Of(&form);
     EXPECT_TRUE(window->isWindow());
     EXPECT_EQ(window->parentWidget(), nullptr);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
@@ -456,7 +468,7 @@ protected:
         // Shown, as only a shown form takes input, with no button focused to begin with.
         form.Show();
         PumpEvents();
-        if (QWidget* focused = form.Window()->focusWidget())
+        if (QWidget* focused = FormWindow::Of(&form)->focusWidget())
             focused->clearFocus();
     }
 
@@ -518,7 +530,7 @@ TEST_F(DialogKeys, FocusSetBeforeTheFormIsShownAgainGivesTheSameAnswers)
 // button must not add a press of its own to what Enter does.
 TEST_F(DialogKeys, DefaultButtonIsQtsDefaultAndEnterStillPressesOnce)
 {
-    for (const QPushButton* push : form.Window()->findChildren<QPushButton*>()) {
+    for (const QPushButton* push : FormWindow::Of(&form)->findChildren<QPushButton*>()) {
         SCOPED_TRACE(push->text().toStdString());
         EXPECT_EQ(push->isDefault(), push->text() == "start");
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/key_codes.h"
+#include "platform/forms/qt/key_codes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/forms/platform_choice.h"
+#include "platform/forms/qt/platform_choice.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "fixed/fix_iteration.h"
 #include "platform/forms/application.h"
-#include "platform/forms/form_window.h"
+#include "platform/forms/qt/form_window.h"
 #include "storm_harness.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/set_params.h"

@@ -8,10 +8,10 @@
 #include <QWidget>
 
 #include "platform/forms/application.h"
-#include "platform/forms/button_push.h"
-#include "platform/forms/form_window.h"
 #include "platform/forms/handler.h"
-#include "platform/forms/key_codes.h"
+#include "platform/forms/qt/button_push.h"
+#include "platform/forms/qt/form_window.h"
+#include "platform/forms/qt/key_codes.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ void PostMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoin
 
 void PostKeyDown(TForm* form, uint16_t vk, TShiftState shift)
 {
-    QWidget* window = form->Window();
+    QWidget* window = FormWindow::Of(form);
     QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
     const int qtKey = QtKeyFromVirtualKey(vk);
     const Qt::KeyboardModifiers modifiers = QtModifiersFromShiftState(shift);
@@ -65,32 +65,35 @@ void PostKeyDown(TForm* form, uint16_t vk, TShiftState shift)
 void PostMouseDown(TForm* form, TMouseButton button, int x, int y, TShiftState shift)
 {
     const Qt::MouseButton qtButton = QtButtonFromMouseButton(button);
-    PostMouse(form->Window(), QEvent::MouseButtonPress, qtButton, QPoint(x, y),
+    PostMouse(FormWindow::Of(form), QEvent::MouseButtonPress, qtButton, QPoint(x, y),
               QtButtonsFromShiftState(shift) | qtButton, QtModifiersFromShiftState(shift));
 }
 
 void PostMouseMove(TForm* form, int x, int y, TShiftState shift)
 {
-    PostMouse(form->Window(), QEvent::MouseMove, Qt::NoButton, QPoint(x, y),
+    PostMouse(FormWindow::Of(form), QEvent::MouseMove, Qt::NoButton, QPoint(x, y),
               QtButtonsFromShiftState(shift), QtModifiersFromShiftState(shift));
 }
 
 void PostMouseUp(TForm* form, TMouseButton button, int x, int y, TShiftState shift)
 {
     const Qt::MouseButton qtButton = QtButtonFromMouseButton(button);
-    PostMouse(form->Window(), QEvent::MouseButtonRelease, qtButton, QPoint(x, y),
+    PostMouse(FormWindow::Of(form), QEvent::MouseButtonRelease, qtButton, QPoint(x, y),
               QtButtonsFromShiftState(shift) & ~Qt::MouseButtons(qtButton),
               QtModifiersFromShiftState(shift));
 }
 
-void PostCloseBox(TForm* form) { QCoreApplication::postEvent(form->Window(), new QCloseEvent); }
+void PostCloseBox(TForm* form)
+{
+    QCoreApplication::postEvent(FormWindow::Of(form), new QCloseEvent);
+}
 
 void PostClick(TButton* button)
 {
     TForm* form = button->Parent();
     if (form == nullptr)
         return;
-    for (QObject* child : form->Window()->children()) {
+    for (QObject* child : FormWindow::Of(form)->children()) {
         auto* push = dynamic_cast<ButtonPush*>(child);
         if (push == nullptr || push->Button() != button)
             continue;

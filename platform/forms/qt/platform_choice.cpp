@@ -1,4 +1,4 @@
-#include "platform/forms/platform_choice.h"
+#include "platform/forms/qt/platform_choice.h"
 
 #include <cstdlib>
 #include <cstring>

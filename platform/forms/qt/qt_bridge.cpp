@@ -1,4 +1,4 @@
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/qt/qt_bridge.h"
 
 #include <QStringList>
 

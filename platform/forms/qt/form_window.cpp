@@ -1,6 +1,7 @@
-#include "platform/forms/form_window.h"
+#include "platform/forms/qt/form_window.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,10 +12,12 @@
 #include <QtMath>
 
 #include "platform/forms/button.h"
-#include "platform/forms/button_push.h"
+#include "platform/forms/control.h"
 #include "platform/forms/handler.h"
-#include "platform/forms/key_codes.h"
-#include "platform/forms/qt_bridge.h"
+#include "platform/forms/qt/button_push.h"
+#include "platform/forms/qt/key_codes.h"
+#include "platform/forms/qt/label_text.h"
+#include "platform/forms/qt/qt_bridge.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ QPoint ClientPoint(const QMouseEvent* event)
 
 }  // namespace
 
+std::unique_ptr<FormPeer> MakeFormPeer(TForm* form, int clientWidth, int clientHeight)
+{
+    return std::make_unique<FormWindow>(form, clientWidth, clientHeight);
+}
+
 FormWindow::FormWindow(TForm* form, int clientWidth, int clientHeight)
     : QWidget(nullptr, kDialogBorder), form_(form)
 {
@@ -38,6 +46,42 @@ FormWindow::FormWindow(TForm* form, int clientWidth, int clientHeight)
     setMouseTracking(true);  // moves arrive with no button held too
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+// Controls may outlive the form they stand on: each takes its widget back, so Qt never deletes
+// a widget that a control still holds. The window hides first, as Qt's own destructor would
+// before its children go, so no focus moves among widgets that are going.
+FormWindow::~FormWindow()
+{
+    if (isVisible())
+        hide();
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (auto* peer = dynamic_cast<ControlPeer*>(child))
+            peer->Control()->SetParent(nullptr);
+}
+
+std::string FormWindow::Caption() const { return FromQString(windowTitle()); }
+
+void FormWindow::SetCaption(const std::string& caption) { setWindowTitle(ToQString(caption)); }
+
+void FormWindow::Show(const TFont& font)
+{
+    setFont(ToQFont(font));
+    show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))  // it has no stacking
+        raise();
+    activateWindow();
+}
+
+std::unique_ptr<ControlPeer> FormWindow::MakeLabel(TLabel* label)
+{
+    return std::make_unique<LabelText>(this, label);
+}
+
+std::unique_ptr<ButtonPeer> FormWindow::MakeButton(TButton* button)
+{
+    return std::make_unique<ButtonPush>(this, button);
 }
 
 TButton* FormWindow::DialogButtonFor(uint16_t vk) const
