@@ -64,21 +64,10 @@ else
   pass "lintian: no error or warning but the maintainer's address ($maintainer)"
 fi
 
-# The manual page where man looks for it, rendered by man itself without a warning (groff's
-# warnings are on, so a roff mistake or a character the output cannot show is caught).
+# The manual page where man looks for it, rendered by man without a warning.
 page="$share/man/man1/Zephrane.1.gz"
-if [ -f "$page" ]; then
-  LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" \
-    >"$work/man.txt" 2>"$work/man.err"
-  if [ -s "$work/man.err" ] || ! grep -q '開始' "$work/man.txt" ||
-     ! grep -q 'ZEPHRANE_THREADS' "$work/man.txt"; then
-    fail "man -l $page"; cat "$work/man.err"
-  else
-    pass "man -l renders ${page#"$root"} without warnings"
-  fi
-else
-  fail "missing ${page#"$root"}"
-fi
+"$(dirname "$0")/check_man_page.sh" "$page" &&
+  pass "man -l renders ${page#"$root"} without warnings" || fail "manual page ${page#"$root"}"
 
 # The libraries the program links (found by dpkg-shlibdeps) and what it loads at run time.
 depends="$(dpkg-deb -f "$deb" Depends)"
