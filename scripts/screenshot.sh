@@ -2,7 +2,7 @@
 # Remakes the pictures at the top of the README from the real program, on an Xvfb display of
 # its own under openbox (for the window frames):
 #   docs/main-form-and-window.png  the main form beside the drawing window that Start opened
-#   docs/deep-150-bits.png         a view 1e-22 wide, limit 100000, drawn with 150-bit numbers
+#   docs/deep-150-bits.png         a view 2e-22 wide, limit 100000, drawn with 150-bit numbers
 #   scripts/screenshot.sh [program]   (default: the release build, built when missing)
 # The screen is read with ImageMagick's import (one GetImage of the root window): xwd -root
 # reads a window lying exactly over another one as black. The deep picture takes about two
@@ -19,7 +19,7 @@ out="$root/docs"
 mkdir -p "$out"
 . "$root/tests/support/x_session.sh"
 
-deep_view=(0.74364388703715870475219150611 -0.13182590420531197049313205638 1e-22 1e-22)
+deep_view=(0.74364388703715870475209150611 -0.13182590420531197049323205638 2e-22 2e-22)
 deep_seconds=1800  # about two minutes on two idle cores; far longer on a busy machine
 
 start_display() {
@@ -103,9 +103,9 @@ sleep 1
 save_screen "$out/main-form-and-window.png" "$main_window" "$window" || exit 1
 end_program
 
-# The deep view: Start draws it with 64 bits and limit 1000. Most of its points escape only
-# after 10000 to 25000 iterations, so Up, Up raise the limit to 100000, and Right draws it with
-# 150 bits; each key arrives in a yield of the pass before, so only the last pass runs whole.
+# The deep view: Start draws it with 64 bits and limit 1000. Its points escape only after many
+# thousands of iterations, so Up, Up raise the limit to 100000, and Right draws it with 150
+# bits; each key arrives in a yield of the pass before, so only the last pass runs whole.
 start_program "${deep_view[@]}" || exit 1
 press "$main_window" Return
 window="$(drawing_window '^Lim:1000 Prec:64 ')" || { echo "Start opened no window"; exit 1; }
