@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/, and the core libraries they link, with clang in
-# build/fuzz and runs each for the given number of seconds (default 15) on a copy of its seed
-# corpus, so fuzz/corpus stays as committed.
+# build/fuzz (the preset fuzz) and runs each for the given number of seconds (default 15) on a
+# copy of its seed corpus, so fuzz/corpus stays as committed.
 # Fails when any target reports a finding; the input that caused it is kept under
 # build/fuzz/findings/ and named in the summary.
 #   scripts/fuzz.sh [seconds-per-target]
@@ -23,10 +23,7 @@ if [ -f "$build/CMakeCache.txt" ] &&
    ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZEPHRANE_FUZZ=ON \
-  -DZEPHRANE_GUI=OFF -DZEPHRANE_TESTS=OFF -DZEPHRANE_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs")
 
 # target and the longest input it reads: texts are cut at 4096 bytes, the number targets read
 # a fixed number of bytes (two Extended values and Places; an operation, shapes and two operands).

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks the Debian package CPack made: unpacks it into a scratch root with dpkg -x, checks that
-# the desktop entry, icons and AppStream metadata are in their places and name each other,
-# validates the entry and the metadata, checks the dependencies, and starts the installed
-# program under Xvfb until its main form shows, then ends it with Esc.
+# Checks the Debian package CPack made: runs lintian on it, unpacks it into a scratch root with
+# dpkg -x, checks that the desktop entry, icons and AppStream metadata are in their places and
+# name each other, validates the entry and the metadata, renders the manual page, checks the
+# dependencies, and starts the installed program under Xvfb until its main form shows, then
+# ends it with Esc.
 #   check_package.sh <zephrane_*.deb>
 set -uo pipefail
 
@@ -39,6 +40,34 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &
 desktop-file-validate "$desktop" && pass "desktop-file-validate" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 &&
   pass "appstreamcli validate" || { fail "appstreamcli validate"; cat "$work/appstream.log"; }
+
+# Debian's own checks, errors and warnings alike. The maintainer's address is the distributor's
+# to set (ZEPHRANE_PACKAGE_MAINTAINER); the default one is flagged, and only tags about that
+# address are let through.
+maintainer="$(dpkg-deb -f "$deb" Maintainer)"
+address="${maintainer##*<}"
+address="${address%>*}"
+address_tags=" bogus-mail-host bogus-mail-host-in-debian-changelog mail-address-loops-or-bounces "
+lintian --fail-on none --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>"$work/lintian.err"
+lintian_status=$?
+other_tags=""
+while read -r severity package tag context; do
+  [[ "$severity" == [EW]: ]] || continue
+  [[ "$address_tags" == *" $tag "* && "$context" == *"$address"* ]] && continue
+  other_tags+="$severity $package $tag $context"$'\n'
+done <"$work/lintian.log"
+if [ "$lintian_status" -ne 0 ]; then
+  fail "lintian did not run (exit $lintian_status)"; cat "$work/lintian.err"
+elif [ -n "$other_tags" ]; then
+  fail "lintian"; printf '%s\n' "$other_tags"
+else
+  pass "lintian: no error or warning but the maintainer's address ($maintainer)"
+fi
+
+# The manual page where man looks for it, rendered by man without a warning.
+page="$share/man/man1/Zephrane.1.gz"
+"$(dirname "$0")/check_man_page.sh" "$page" &&
+  pass "man -l renders ${page#"$root"} without warnings" || fail "manual page ${page#"$root"}"
 
 # The libraries the program links (found by dpkg-shlibdeps) and what it loads at run time.
 depends="$(dpkg-deb -f "$deb" Depends)"
