@@ -11,6 +11,8 @@
 #include <QRegion>
 #include <QtMath>
 
+#include <malloc.h>
+
 #include "platform/forms/button.h"
 #include "platform/forms/control.h"
 #include "platform/forms/handler.h"
@@ -108,6 +110,9 @@ void FormWindow::ReleaseScreenBuffer()
         [this] {
             if (!isVisible() && testAttribute(Qt::WA_WState_Created))
                 destroy();
+            // What the form gave back lies amid the heap, where free() keeps it: hand its
+            // pages to the system.
+            malloc_trim(0);
         },
         Qt::QueuedConnection);
 }
