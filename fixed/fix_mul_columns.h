@@ -1,4 +1,4 @@
-// FixMul's plain C++ form: the product of two magnitudes in base-32768 digits, column by
+// FixMul in the plain C++ kernel: the product of two magnitudes in base-32768 digits, column by
 // column, and the square, which forms each cross product once. Internal to fixed/; callers use
 // fixed/fix_mul.h. The bounds that keep every step exact are proved in fixed/README.md.
 #pragma once
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_mul.h"
 
 namespace fix150_detail {
 
@@ -248,22 +249,16 @@ template <int... C>
 
 // The three products of an iteration step from zx and zy: sx = zx^2, sy = zy^2 and
 // cross = zy * zx, each as FixMul forms it, the digits of each operand split once.
-struct TStepProducts {
-    TFix150 sx, sy, cross;
-};
-
-// Which of the products would have raised EIntOverflow in FixMul.
-enum : unsigned { kSquareRaised = 1, kCrossRaised = 2 };
-
+// (TFixStepProducts and the kFix...Raised bits: fix_mul.h.)
 [[gnu::always_inline]] inline unsigned StepProductsColumns(const TFix150& zx, const TFix150& zy,
-                                                           TStepProducts& p)
+                                                           TFixStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]] {
         p.sx = zx;
         p.sy = zy;
         p.cross = zy;
         const bool squares = MulColumns(p.sx, zx) & MulColumns(p.sy, zy);
-        return (squares ? 0u : kSquareRaised) | (MulColumns(p.cross, zx) ? 0u : kCrossRaised);
+        return (squares ? 0u : kFixSquareRaised) | (MulColumns(p.cross, zx) ? 0u : kFixCrossRaised);
     }
     const bool negative = (zx.L0 < 0) != (zy.L0 < 0);
     TFix150 X = zx;
@@ -276,9 +271,9 @@ enum : unsigned { kSquareRaised = 1, kCrossRaised = 2 };
     int32_t P[24];
     uint32_t wide = 0;  // no digit reaches 2^15 here, so no product sets bit 31
     ProductCells(y, x, P, wide, std::make_integer_sequence<int, 24>{});
-    const unsigned raised = squares ? 0u : kSquareRaised;
+    const unsigned raised = squares ? 0u : kFixSquareRaised;
     if (!MagnitudeFromCells(P, p.cross)) [[unlikely]]
-        return raised | kCrossRaised;
+        return raised | kFixCrossRaised;
     SelectNegated(p.cross, negative);
     return raised;
 }

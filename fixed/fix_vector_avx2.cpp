@@ -2,4 +2,4 @@
 #define FIX_VECTOR_NAMESPACE avx2
 #define FIX_VECTOR_TARGET "avx2"
 #define FIX_VECTOR_AVX512 0
-#include "fixed/fix_iteration_vector.inc"
+#include "fixed/fix_iteration_vector-inl.h"

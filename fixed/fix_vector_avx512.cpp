@@ -4,4 +4,4 @@
 #define FIX_VECTOR_NAMESPACE avx512
 #define FIX_VECTOR_TARGET "avx2,avx512f,avx512vl,avx512bw,avx512dq,avx512vnni"
 #define FIX_VECTOR_AVX512 1
-#include "fixed/fix_iteration_vector.inc"
+#include "fixed/fix_iteration_vector-inl.h"

@@ -375,7 +375,7 @@ FIX_VECTOR bool SquareVector(TFix150& A)
     return SquareFast(A);
 }
 
-FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TStepProducts& p)
+FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]]
         return StepProductsColumns(zx, zy, p);
@@ -387,7 +387,7 @@ FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TSt
     const bool squares = ProductOfParts<false>(X, xPairs, X, WindowsOf(X), p.sx) &
         ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
     const bool cross = ProductOfParts<true>(X, xPairs, Y, yWindows, p.cross);
-    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
+    return (squares ? 0u : kFixSquareRaised) | (cross ? 0u : kFixCrossRaised);
 }
 
 // The three products of a step kept in vectors (LimbsFromL5's order) for the loop that stays in
@@ -409,7 +409,7 @@ FIX_VECTOR unsigned StepVectors(__m256i zx, __m256i zy, TStepVectors& p)
     const bool cross = MagnitudeOfParts(X, xPairs, Y, yWindows, p.crossMagnitude);
     squares &= MagnitudeOfParts(Y, PairsOf(Y), Y, yWindows, p.sy);
     p.crossNegative = _mm256_xor_si256(X.sign, Y.sign);
-    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
+    return (squares ? 0u : kFixSquareRaised) | (cross ? 0u : kFixCrossRaised);
 }
 
 }  // namespace fix150_detail::FIX_VECTOR_NAMESPACE
