@@ -133,6 +133,15 @@ struct TKernelOps {
         return StepProductsColumns(zx, zy, p);
     }
 
+    [[gnu::always_inline]] static void StepProductsPair(const TFix150& zxA, const TFix150& zyA,
+                                                        TFixStepProducts& pA, unsigned& raisedA,
+                                                        const TFix150& zxB, const TFix150& zyB,
+                                                        TFixStepProducts& pB, unsigned& raisedB)
+    {
+        raisedA = StepProductsColumns(zxA, zyA, pA);
+        raisedB = StepProductsColumns(zxB, zyB, pB);
+    }
+
     [[gnu::always_inline]] static int AboveFour(const TFixStepProducts& p)
     {
         if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]]

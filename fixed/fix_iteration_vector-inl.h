@@ -220,6 +220,19 @@ struct TKernelOps {
         return ColumnProducts(zx, zy, p);
     }
 
+    FIX_VECTOR static void StepProductsPair(__m256i zxA, __m256i zyA, TStepVectors& pA,
+                                            unsigned& raisedA, __m256i zxB, __m256i zyB,
+                                            TStepVectors& pB, unsigned& raisedB)
+    {
+        using namespace loop;
+        const __m256i all = _mm256_or_si256(_mm256_or_si256(Folded(zxA), Folded(zyA)),
+                                            _mm256_or_si256(Folded(zxB), Folded(zyB)));
+        if (IntegerBelowSmall(all)) [[likely]]
+            return StepVectorsPair(zxA, zyA, pA, raisedA, zxB, zyB, pB, raisedB);
+        raisedA = StepProducts(zxA, zyA, pA);
+        raisedB = StepProducts(zxB, zyB, pB);
+    }
+
     FIX_VECTOR static int AboveFour(const TStepVectors& p)
     {
         using namespace loop;

@@ -10,6 +10,7 @@
 //   Zero(), ZeroProducts()
 //   Differences(p, c, zx, zy)   zy := 2 * cross - cy, zx := sx - sy - cx; false when it raises;
 //   StepProducts(zx, zy, p)     the products, with the kFix...Raised bits of those that failed;
+//   StepProductsPair(zxA, zyA, pA, raisedA, zxB, zyB, pB, raisedB)   the same for two points;
 //   AboveFour(p)                1 when sx + sy > 4, 0 when not, -1 when the test raises;
 //   Same(zx, zy, savedX, savedY).
 // No step raises: the error of an orbit is its state, so that a pair can end one orbit and
@@ -166,8 +167,15 @@ FIX_LOOP void IteratePairOrbits(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
     for (int32_t n = 1;; ++n) {
         bool goesOnA = sa.Differences();
         bool goesOnB = sb.Differences();
-        goesOnA = goesOnA && sa.Products();
-        goesOnB = goesOnB && sb.Products();
+        if (goesOnA && goesOnB) [[likely]] {
+            // Both products at once, their parts side by side.
+            Ops::StepProductsPair(sa.zx, sa.zy, sa.p, sa.raised, sb.zx, sb.zy, sb.p, sb.raised);
+            goesOnA = (sa.raised & kFixSquareRaised) == 0;
+            goesOnB = (sb.raised & kFixSquareRaised) == 0;
+        } else {
+            goesOnA = goesOnA && sa.Products();
+            goesOnB = goesOnB && sb.Products();
+        }
         const TStepEnd endA = goesOnA ? sa.Tail(n, Lim) : TStepEnd::Raised;
         const TStepEnd endB = goesOnB ? sb.Tail(n, Lim) : TStepEnd::Raised;
         if (endA == TStepEnd::Continue && endB == TStepEnd::Continue) [[likely]]

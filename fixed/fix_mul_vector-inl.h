@@ -412,4 +412,30 @@ FIX_VECTOR unsigned StepVectors(__m256i zx, __m256i zy, TStepVectors& p)
     return (squares ? 0u : kFixSquareRaised) | (cross ? 0u : kFixCrossRaised);
 }
 
+// StepVectors on two points at once, each product of one beside the same product of the
+// other, so that the processor runs the two chains together. Each point's products and bits
+// are exactly StepVectors' for it.
+FIX_VECTOR void StepVectorsPair(__m256i zxA, __m256i zyA, TStepVectors& pA, unsigned& raisedA,
+                                __m256i zxB, __m256i zyB, TStepVectors& pB, unsigned& raisedB)
+{
+    const TFactor XA = FactorOfLimbs(zxA);
+    const TFactor XB = FactorOfLimbs(zxB);
+    const TFactor YA = FactorOfLimbs(zyA);
+    const TFactor YB = FactorOfLimbs(zyB);
+    const TPairs xPairsA = PairsOf(XA);
+    const TPairs xPairsB = PairsOf(XB);
+    bool squaresA = MagnitudeOfParts(XA, xPairsA, XA, WindowsOf(XA), pA.sx);
+    bool squaresB = MagnitudeOfParts(XB, xPairsB, XB, WindowsOf(XB), pB.sx);
+    const TWindows yWindowsA = WindowsOf(YA);
+    const TWindows yWindowsB = WindowsOf(YB);
+    const bool crossA = MagnitudeOfParts(XA, xPairsA, YA, yWindowsA, pA.crossMagnitude);
+    const bool crossB = MagnitudeOfParts(XB, xPairsB, YB, yWindowsB, pB.crossMagnitude);
+    squaresA &= MagnitudeOfParts(YA, PairsOf(YA), YA, yWindowsA, pA.sy);
+    squaresB &= MagnitudeOfParts(YB, PairsOf(YB), YB, yWindowsB, pB.sy);
+    pA.crossNegative = _mm256_xor_si256(XA.sign, YA.sign);
+    pB.crossNegative = _mm256_xor_si256(XB.sign, YB.sign);
+    raisedA = (squaresA ? 0u : kFixSquareRaised) | (crossA ? 0u : kFixCrossRaised);
+    raisedB = (squaresB ? 0u : kFixSquareRaised) | (crossB ? 0u : kFixCrossRaised);
+}
+
 }  // namespace fix150_detail::FIX_VECTOR_NAMESPACE
