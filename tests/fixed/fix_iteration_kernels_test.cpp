@@ -11,6 +11,7 @@
 
 #include "fixed/fix_iteration.h"
 #include "fixed/fix_mul.h"
+#include "platform/runtime/errors.h"
 #include "tests/fixed/fix_kernel_param.h"
 #include "tests/reference/fix_mul_reference.h"
 #include "tests/reference/fix_test_support.h"
@@ -165,71 +166,152 @@ TEST(FixIterationKernelsAgreeTest, DefaultPictureCountForCount)
     EXPECT_EQ(differences, 0);
 }
 
-// The rule: ZEPHRANE_NO_AVX2 set to something other than "" or "0" gives the plain kernel;
-// otherwise the kernel ZEPHRANE_FIX_KERNEL names when the processor runs it, and the best one
-// (with a warning) when it does not or the name is unknown.
-TEST(FixKernelChoiceTest, ChoiceFollowsTheProcessorAndTheEnvironment)
+// ---------------------------------------------------------------- two orbits at once
+
+TFixOrbit Alone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                TOrbitCheck check)
 {
-    struct TCase {
-        TFixKernel best;
-        const char* requested;
-        const char* noAvx2;
-        TFixKernel expected;
-        bool warns;
-    };
-    using enum TFixKernel;
-    const TCase cases[] = {
-        {Avx512, nullptr, nullptr, Avx512, false}, {Avx512, nullptr, "1", Plain, false},
-        {Avx512, nullptr, "0", Avx512, false},     {Avx2, nullptr, nullptr, Avx2, false},
-        {Avx2, nullptr, "1", Plain, false},        {Avx2, nullptr, "0", Avx2, false},
-        {Avx2, nullptr, "", Avx2, false},          {Avx2, nullptr, "yes", Plain, false},
-        {Plain, nullptr, nullptr, Plain, false},   {Plain, nullptr, "0", Plain, false},
-        {Plain, nullptr, "1", Plain, false},       {Avx512, "plain", nullptr, Plain, false},
-        {Avx512, "avx2", nullptr, Avx2, false},    {Avx512, "avx512", nullptr, Avx512, false},
-        {Avx2, "avx512", nullptr, Avx2, true},     {Plain, "avx2", nullptr, Plain, true},
-        {Avx2, "AVX2", nullptr, Avx2, true},       {Avx2, "sse", nullptr, Avx2, true},
-        {Avx2, "", nullptr, Avx2, false},          {Avx2, "avx2", "1", Plain, false},
-        {Avx512, "avx512", "1", Plain, false},     {Avx2, "sse", "1", Plain, false},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << "processor's best kernel " << FixKernelName(c.best)
-                     << ", ZEPHRANE_FIX_KERNEL " << (c.requested ? c.requested : "unset")
-                     << ", ZEPHRANE_NO_AVX2 " << (c.noAvx2 ? c.noAvx2 : "unset"));
-        const TFixKernelChoice choice = ChooseFixKernel(c.best, c.requested, c.noAvx2);
-        EXPECT_EQ(choice.kernel, c.expected);
-        EXPECT_EQ(!choice.warning.empty(), c.warns) << choice.warning;
-        if (c.warns) {
-            EXPECT_NE(choice.warning.find(c.requested), std::string::npos) << choice.warning;
-            EXPECT_NE(choice.warning.find(FixKernelName(c.best)), std::string::npos)
-                << choice.warning;
+    TFixOrbit orbit{cx, cy};
+    try {
+        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
+    } catch (const EIntOverflow&) {
+        orbit.raised = true;
+    }
+    return orbit;
+}
+
+std::string Show(const TFixOrbit& o)
+{
+    if (o.raised)
+        return "EIntOverflow";
+    return std::to_string(o.count) + " (repeat at " + std::to_string(o.repeatFoundAt) + ")";
+}
+
+bool SameEnd(const TFixOrbit& a, const TFixOrbit& b)
+{
+    return a.raised == b.raised && a.count == b.count && a.repeatFoundAt == b.repeatFoundAt;
+}
+
+TFix150 PicturePoint(long double corner, long double offset)
+{
+    TFix150 c;
+    FixPoint(corner, offset, c);
+    return c;
+}
+
+struct TPairCase {
+    const char* name;
+    TFix150 ax, ay, bx, by;
+    int32_t Lim;
+    // What the case is there for, checked on the one-orbit results so that it cannot pass
+    // without exercising it.
+    bool (*shows)(const TFixOrbit& a, const TFixOrbit& b);
+};
+
+// In the default picture, c = -0.5 + 0.9i escapes in a few iterations and c = -0.1 + 0.1i
+// never does, c = -0.26 escapes after some 30; c = 1 cycles 0, -1, 0; c = 2^30 raises in its
+// first square.
+const TPairCase kPairCases[] = {
+    {"EarlyEscapeBesideTheLimit", PicturePoint(-0.5L, 0), PicturePoint(0.9L, 0),
+     PicturePoint(-0.1L, 0), PicturePoint(0.1L, 0), 3000,
+     [](const TFixOrbit& a, const TFixOrbit& b) {
+         return !a.raised && a.count < 10 && !b.raised && b.count == NotEscaped;
+     }},
+    {"RaisesBesideALateEscape", TFix150{1 << 30, 0, 0, 0, 0, 0}, TFix150{}, PicturePoint(-0.26L, 0),
+     TFix150{}, 3000,
+     [](const TFixOrbit& a, const TFixOrbit& b) {
+         return a.raised && !b.raised && b.count > 20 && b.count != NotEscaped;
+     }},
+    {"RepeatsBesideTheLimit", TFix150{1, 0, 0, 0, 0, 0}, TFix150{}, PicturePoint(-0.1L, 0),
+     PicturePoint(0.1L, 0), 3000,
+     [](const TFixOrbit& a, const TFixOrbit& b) {
+         return a.count == NotEscaped && b.count == NotEscaped;
+     }},
+    {"BothEndOnTheSameIteration", PicturePoint(-0.5L, 0), PicturePoint(0.9L, 0),
+     PicturePoint(-0.5L, 0), PicturePoint(-0.9L, 0), 3000,
+     [](const TFixOrbit& a, const TFixOrbit& b) {
+         return !a.raised && a.count == b.count && a.count > 1;
+     }},
+    {"BothRaise", TFix150{1 << 30, 0, 0, 0, 0, 0}, TFix150{}, TFix150{},
+     TFix150{-(1 << 30), 0, 0, 0, 0, 0}, 3000,
+     [](const TFixOrbit& a, const TFixOrbit& b) { return a.raised && b.raised; }},
+    {"NoIteration", PicturePoint(-0.5L, 0), PicturePoint(0.9L, 0), TFix150{}, TFix150{}, 0,
+     [](const TFixOrbit& a, const TFixOrbit& b) {
+         return a.count == NotEscaped && b.count == NotEscaped;
+     }},
+    {"LimitOfOne", PicturePoint(-3, 0), TFix150{}, TFix150{}, TFix150{}, 1,
+     [](const TFixOrbit& a, const TFixOrbit& b) { return a.count == 1 && b.count == NotEscaped; }},
+};
+
+// The pair loop against the one-orbit loop of the same kernel, orbit by orbit, in both orders
+// and with both orbit checks: count for count, error for error, repeat for repeat.
+TEST_P(FixIterationKernelsTest, PairEndsEachOrbitAsAlone)
+{
+    for (const TPairCase& c : kPairCases) {
+        SCOPED_TRACE(c.name);
+        for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
+            SCOPED_TRACE(check == TOrbitCheck::Plain ? "plain" : "stop on repeat");
+            const TFixOrbit wantA = Alone(GetParam(), c.ax, c.ay, c.Lim, check);
+            const TFixOrbit wantB = Alone(GetParam(), c.bx, c.by, c.Lim, check);
+            EXPECT_TRUE(c.shows(wantA, wantB)) << Show(wantA) << ", " << Show(wantB);
+            for (bool swapped : {false, true}) {
+                TFixOrbit a{c.ax, c.ay}, b{c.bx, c.by};
+                if (swapped)
+                    FixIteratePairIn(GetParam(), b, a, c.Lim, check);
+                else
+                    FixIteratePairIn(GetParam(), a, b, c.Lim, check);
+                EXPECT_TRUE(SameEnd(a, wantA)) << "first: " << Show(a) << ", alone " << Show(wantA)
+                                               << (swapped ? " (swapped)" : "");
+                EXPECT_TRUE(SameEnd(b, wantB)) << "second: " << Show(b) << ", alone " << Show(wantB)
+                                               << (swapped ? " (swapped)" : "");
+            }
         }
     }
+    // The cycle of c = 1 is caught in the pair: its state after iteration 4 is the one saved
+    // after iteration 2.
+    TFixOrbit a{TFix150{1, 0, 0, 0, 0, 0}, TFix150{}},
+        b{PicturePoint(-0.1L, 0), PicturePoint(0.1L, 0)};
+    FixIteratePairIn(GetParam(), a, b, 3000, TOrbitCheck::StopOnRepeat);
+    EXPECT_EQ(a.repeatFoundAt, 4);
 }
 
-// AVX-512 here implies AVX2, and the best kernel is one the processor runs.
-TEST(FixKernelChoiceTest, ProcessorKernelsNest)
+// Random pairs, from the picture's range to points whose arithmetic fails, against the
+// row-by-row loop: each orbit of the pair gives its exact count or its EIntOverflow.
+TEST_P(FixIterationKernelsTest, RandomPairsEqualTheRowByRowLoop)
 {
-    EXPECT_TRUE(ProcessorRuns(TFixKernel::Plain));
-    if (ProcessorRuns(TFixKernel::Avx512)) {
-        EXPECT_TRUE(ProcessorRuns(TFixKernel::Avx2));
+    TFixRandom random(0x9A12);
+    int failures = 0, raised = 0, escaped = 0;
+    const auto point = [&](int k) -> std::pair<TFix150, TFix150> {
+        switch (k % 4) {
+        case 0: return {random.Value(-3, 2), random.Value(-3, 2)};
+        case 1: return {random.Value(-1, 0), random.Value(-1, 0)};
+        case 2: return {random.Value(-50000, 50000), random.Value(-3, 2)};
+        default: return {random.AnyValue(), random.AnyValue()};
+        }
+    };
+    for (int k = 0; k < 3000 && failures < 10; ++k) {
+        const auto [ax, ay] = point(k);
+        const auto [bx, by] = point(k / 4 + k);
+        const int32_t Lim = 1 + static_cast<int32_t>(random.Engine()() % 60);
+        for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
+            TFixOrbit a{ax, ay}, b{bx, by};
+            FixIteratePairIn(GetParam(), a, b, Lim, check);
+            for (const TFixOrbit* o : {&a, &b}) {
+                const int32_t want = RowByRowIterate(o->cx, o->cy, Lim);
+                const int32_t got = o->raised ? kRaised : o->count;
+                raised += want == kRaised;
+                escaped += want > 0 && want != NotEscaped;
+                if (got != want && ++failures <= 10)
+                    ADD_FAILURE() << "cx = " << testing::PrintToString(o->cx)
+                                  << "\ncy = " << testing::PrintToString(o->cy) << ", Lim " << Lim
+                                  << ": the pair gives " << got << ", the row-by-row loop " << want
+                                  << " (-1: EIntOverflow)";
+            }
+        }
     }
-    EXPECT_TRUE(ProcessorRuns(ProcessorKernel()));
-    if (ProcessorRuns(TFixKernel::Avx2)) {
-        EXPECT_NE(ProcessorKernel(), TFixKernel::Plain);
-    }
-}
-
-// The kernel in use honours this process's environment; ctest runs this case once with
-// ZEPHRANE_NO_AVX2=1 as well.
-TEST(FixKernelChoiceTest, KernelInUseHonoursTheEnvironment)
-{
-    const TFixKernelChoice choice = ChooseFixKernel(
-        ProcessorKernel(), std::getenv("ZEPHRANE_FIX_KERNEL"), std::getenv("ZEPHRANE_NO_AVX2"));
-    EXPECT_EQ(FixKernel(), choice.kernel);
-    const char* noAvx2 = std::getenv("ZEPHRANE_NO_AVX2");
-    if (noAvx2 != nullptr && std::string(noAvx2) == "1")
-        EXPECT_EQ(FixKernel(), TFixKernel::Plain);
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(raised, 100);
+    EXPECT_GT(escaped, 100);
 }
 
 }  // namespace

@@ -83,10 +83,8 @@ TEST(PixelRequestTest, PairsRecordWhatSinglePixelsRecord)
         inputs.YPosHi = v.y;
         inputs.Step = v.step;
         TPixelRequest one(inputs), pairs(inputs);
-        while (one.ComputeNext()) {
-        }
-        while (pairs.ComputeNextPair()) {
-        }
+        while (one.ComputeNext()) {}
+        while (pairs.ComputeNextPair()) {}
         int none = 0, counts = 0;
         for (int32_t i = 0; i < one.Pixels; ++i) {
             const uint32_t slot = one.Slot(i).load();

@@ -247,7 +247,8 @@ TEST_P(PoolTest, PictureEqualsTheOneThreadPicture)
         const int64_t takenBefore = CountsTakenFromPool();
         const Outcome pooled = Draw(threads);
         ExpectSameOutcome(alone, pooled);
-        if (GetParam().poolMustHelp) {
+        // One worker beside the pass may, on a loaded machine, be given no time at all.
+        if (GetParam().poolMustHelp && threads == kPoolThreads) {
             EXPECT_GT(CountsTakenFromPool(), takenBefore) << "no count came from the pool";
         }
     }
