@@ -47,8 +47,9 @@ inline int32_t HighDigit(int32_t limb)
 }
 
 // Operands whose integer limb lies within -2^29 .. 2^29-1 have magnitudes of at most 2^29, so
-// all twelve of their digits are below 2^15 and their products below 2^59. The fast forms
-// (the square, AVX2, the step) take these; the general column form takes the rest.
+// all twelve of their digits are below 2^15 and their products below 2^59. The fast paths
+// (the square, the vector kernels, the step) take these; the general column product takes the
+// rest.
 inline bool InFastRange(int32_t l0) { return (l0 ^ (l0 >> 31)) < (1 << 29); }
 
 // Cell c weighs 2^(15c - 300) and receives the digit products a[i]*b[j] with i + j = c. The
@@ -183,7 +184,7 @@ template <int... C>
 }
 
 // The limbs of a magnitude from its cells; false when it does not fit. T = P[22] + 32768 *
-// P[23] is the integer part of the magnitude / 2^30, and the row form raises exactly when
+// P[23] is the integer part of the magnitude / 2^30, and the row-by-row product raises exactly when
 // T >= 2 (fixed/README.md). Cells 0..9 lie below 2^-150: dropping them truncates toward zero.
 [[gnu::always_inline]] inline bool MagnitudeFromCells(const int32_t (&P)[24], TFix150& M)
 {

@@ -1,13 +1,13 @@
-// FixMul's vector form: the same digits, products and cells as the plain column form, eight
-// 32-bit lanes at a time, for operands in the fast range (the plain form takes the rest).
-// A template by macro, included once by each vector form's own file (fix_vector_avx2.cpp,
+// FixMul's vector kernel: the same digits, products and cells as the plain column product,
+// eight 32-bit lanes at a time, for operands in the fast range (the column product takes the
+// rest). A template by macro, included once by each vector kernel's own file (fix_vector_avx2.cpp,
 // fix_vector_avx512.cpp), which first defines
-//   FIX_VECTOR_NAMESPACE     the form's namespace inside fix150_detail,
+//   FIX_VECTOR_NAMESPACE     the kernel's namespace inside fix150_detail,
 //   FIX_VECTOR_TARGET        the instruction sets every function here is built for,
 //   FIX_VECTOR_AVX512        1 where the target has AVX-512 VL and VNNI (valignd, vpdpwssd),
 //                            else 0.
 // Every function carries its target itself, so nothing is built with -mavx2 and the callers
-// choose a form at run time (fixed/fix_mul.h). Each form computes every lane the same way.
+// choose a kernel at run time (fixed/fix_mul.h). Each kernel computes every lane the same way.
 
 #include <immintrin.h>
 

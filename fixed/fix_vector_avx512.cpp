@@ -1,4 +1,4 @@
-// The vector form on AVX-512: the same 256-bit code, with 32 registers (fewer values spilled
+// The vector kernel on AVX-512: the same 256-bit code, with 32 registers (fewer values spilled
 // to memory), vpdpwssd adding a pair of digit products in the instruction that forms it, and
 // valignd moving lanes across the two halves in one instruction.
 #define FIX_VECTOR_NAMESPACE avx512

@@ -31,8 +31,7 @@ void FixedPoint(const TPixelInputs& in, int32_t x, int32_t y, TFix150& cx, TFix1
     FixPoint(in.YPosHi, yLo, cy);
 }
 
-template <class Compute>
-TPixelCount Guarded(Compute compute)
+template <class Compute> TPixelCount Guarded(Compute compute)
 {
     try {
         return {compute(), false};
