@@ -179,7 +179,9 @@ unsigned StepProducts(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 
 }  // namespace
 
-const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePair};
+// Two orbits side by side ran 1.2 to 1.35 times slower than one after the other in this
+// kernel (AMD EPYC, Zen 3), so its pair runs them in turn.
+const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePairInTurn};
 
 }  // namespace fix150_detail::plain
 

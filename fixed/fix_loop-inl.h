@@ -216,4 +216,16 @@ FIX_LOOP_ENTRY void IteratePair(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, i
         IteratePairOrbits<TOrbitCheck::StopOnRepeat>(a, b, Lim);
 }
 
+// The two orbits one after the other, each by the one-orbit loop: the pair entry of a kernel
+// on which the side-by-side loop measures slower.
+FIX_LOOP_ENTRY void IteratePairInTurn(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, int32_t Lim)
+{
+    for (TFixOrbit* orbit : {&a, &b}) {
+        if (check == TOrbitCheck::Plain)
+            IterateOneOrbit<TOrbitCheck::Plain>(*orbit, Lim);
+        else
+            IterateOneOrbit<TOrbitCheck::StopOnRepeat>(*orbit, Lim);
+    }
+}
+
 }  // namespace fix150_detail::FIX_LOOP_NAMESPACE

@@ -71,8 +71,9 @@ TEST(FixKernelChoiceTest, KernelInUseHonoursTheEnvironment)
         ProcessorKernel(), std::getenv("ZEPHRANE_FIX_KERNEL"), std::getenv("ZEPHRANE_NO_AVX2"));
     EXPECT_EQ(FixKernel(), choice.kernel);
     const char* noAvx2 = std::getenv("ZEPHRANE_NO_AVX2");
-    if (noAvx2 != nullptr && std::string(noAvx2) == "1")
+    if (noAvx2 != nullptr && std::string(noAvx2) == "1") {
         EXPECT_EQ(FixKernel(), TFixKernel::Plain);
+    }
 }
 
 }  // namespace
