@@ -133,15 +133,6 @@ struct TKernelOps {
         return StepProductsColumns(zx, zy, p);
     }
 
-    [[gnu::always_inline]] static void StepProductsPair(const TFix150& zxA, const TFix150& zyA,
-                                                        TFixStepProducts& pA, unsigned& raisedA,
-                                                        const TFix150& zxB, const TFix150& zyB,
-                                                        TFixStepProducts& pB, unsigned& raisedB)
-    {
-        raisedA = StepProductsColumns(zxA, zyA, pA);
-        raisedB = StepProductsColumns(zxB, zyB, pB);
-    }
-
     [[gnu::always_inline]] static int AboveFour(const TFixStepProducts& p)
     {
         if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]]
@@ -162,10 +153,14 @@ struct TKernelOps {
 #define FIX_LOOP_NAMESPACE plain
 #define FIX_LOOP [[gnu::always_inline]] inline
 #define FIX_LOOP_ENTRY
+#define FIX_LOOP_OUTLINE [[gnu::noinline]]
+#define FIX_LOOP_PAIRS 0
 #include "fixed/fix_loop-inl.h"
 #undef FIX_LOOP_NAMESPACE
 #undef FIX_LOOP
 #undef FIX_LOOP_ENTRY
+#undef FIX_LOOP_OUTLINE
+#undef FIX_LOOP_PAIRS
 
 namespace fix150_detail::plain {
 namespace {
@@ -180,7 +175,7 @@ unsigned StepProducts(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 }  // namespace
 
 // Two orbits side by side ran 1.2 to 1.35 times slower than one after the other in this
-// kernel (AMD EPYC, Zen 3), so its pair runs them in turn.
+// kernel (AMD EPYC, Zen 3), so it has no side-by-side loop and its pair runs them in turn.
 const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePairInTurn};
 
 }  // namespace fix150_detail::plain

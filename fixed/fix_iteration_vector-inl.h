@@ -254,10 +254,14 @@ struct TKernelOps {
 #define FIX_LOOP_NAMESPACE FIX_VECTOR_NAMESPACE
 #define FIX_LOOP FIX_VECTOR
 #define FIX_LOOP_ENTRY [[gnu::target(FIX_VECTOR_TARGET), gnu::flatten]]
+#define FIX_LOOP_OUTLINE [[gnu::target(FIX_VECTOR_TARGET), gnu::flatten, gnu::noinline]]
+#define FIX_LOOP_PAIRS 1
 #include "fixed/fix_loop-inl.h"
 #undef FIX_LOOP_NAMESPACE
 #undef FIX_LOOP
 #undef FIX_LOOP_ENTRY
+#undef FIX_LOOP_OUTLINE
+#undef FIX_LOOP_PAIRS
 
 namespace fix150_detail::FIX_VECTOR_NAMESPACE {
 

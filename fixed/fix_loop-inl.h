@@ -3,7 +3,9 @@
 // nothing, by a file that first defines
 //   FIX_LOOP_NAMESPACE   the kernel's namespace inside fix150_detail, which holds TKernelOps;
 //   FIX_LOOP             the attributes of the inlined helpers (the kernel's target);
-//   FIX_LOOP_ENTRY       the attributes of the entry points.
+//   FIX_LOOP_ENTRY       the attributes of the entry points;
+//   FIX_LOOP_OUTLINE     the attributes of a helper kept out of line (noinline, the target);
+//   FIX_LOOP_PAIRS       1 when the kernel has the side-by-side pair loop (IteratePair).
 // TKernelOps gives the kernel's types and steps:
 //   Value, Products      a point's limbs and the step's three products;
 //   Point                c as the step uses it, from PointOf(cx, cy);
@@ -144,14 +146,24 @@ template <TOrbitCheck Check> struct TOrbitSteps {
     }
 };
 
+// An orbit from iteration n to its end, in one copy of the loop per check: the one-orbit
+// entries and a pair whose other orbit has ended share it.
+template <TOrbitCheck Check>
+FIX_LOOP_OUTLINE void FinishAlone(TOrbitSteps<Check>& steps, int32_t n, int32_t Lim,
+                                  TFixOrbit& result)
+{
+    steps.RunFrom(n, Lim, result);
+}
+
 template <TOrbitCheck Check> FIX_LOOP void IterateOneOrbit(TFixOrbit& orbit, int32_t Lim)
 {
     if (Lim <= 0)
         return Record(TStepEnd::Limit, 0, orbit);
     TOrbitSteps<Check> steps(orbit.cx, orbit.cy);
-    steps.RunFrom(1, Lim, orbit);
+    FinishAlone(steps, 1, Lim, orbit);
 }
 
+#if FIX_LOOP_PAIRS
 // The two orbits' iterations side by side, each half of one next to the same half of the
 // other so that the processor runs their chains together. When one orbit ends, the other
 // goes on alone from its next iteration: each sees only its own steps.
@@ -183,14 +195,16 @@ FIX_LOOP void IteratePairOrbits(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
         if (endA != TStepEnd::Continue)
             Record(endA, n, a);
         else
-            sa.RunFrom(n + 1, Lim, a);
+            FinishAlone(sa, n + 1, Lim, a);
         if (endB != TStepEnd::Continue)
             Record(endB, n, b);
         else
-            sb.RunFrom(n + 1, Lim, b);
+            FinishAlone(sb, n + 1, Lim, b);
         return;
     }
 }
+
+#endif
 
 // The kernel's entry points. One choice of check per call, so the loops never ask.
 FIX_LOOP_ENTRY int32_t IterateOne(TOrbitCheck check, const TFix150& cx, const TFix150& cy,
@@ -208,6 +222,7 @@ FIX_LOOP_ENTRY int32_t IterateOne(TOrbitCheck check, const TFix150& cx, const TF
     return orbit.count;
 }
 
+#if FIX_LOOP_PAIRS
 FIX_LOOP_ENTRY void IteratePair(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, int32_t Lim)
 {
     if (check == TOrbitCheck::Plain)
@@ -215,6 +230,7 @@ FIX_LOOP_ENTRY void IteratePair(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, i
     else
         IteratePairOrbits<TOrbitCheck::StopOnRepeat>(a, b, Lim);
 }
+#endif
 
 // The two orbits one after the other, each by the one-orbit loop: the pair entry of a kernel
 // on which the side-by-side loop measures slower.
