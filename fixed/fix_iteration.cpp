@@ -2,19 +2,11 @@
 
 #include <cassert>
 
+#include "fixed/fix_kernels.h"
 #include "fixed/fix_mul.h"
 #include "fixed/fix_mul_columns.h"
 #include "fixed/fix_step.h"
-#include "fixed/fix_vector_forms.h"
 #include "platform/runtime/checked.h"
-
-using fix150_detail::AboveFourChecked;
-using fix150_detail::InFastRange;
-using fix150_detail::kCrossRaised;
-using fix150_detail::kSmall;
-using fix150_detail::kSquareRaised;
-using fix150_detail::StepProductsColumns;
-using fix150_detail::TStepProducts;
 
 void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 {
@@ -24,43 +16,7 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
     FixAdd(result, low);
 }
 
-namespace {
-
-// Repeat detection: the state after an iteration is (zx, zy, sx, sy), and each iteration is a
-// fixed function of that state and c, errors included. sx and sy are themselves FixMul squares
-// of zx and zy (and 0 = 0^2 at the start), so (zx, zy) alone fixes the state. When the state
-// after iteration n equals the one after an earlier iteration m (or the start), iterations
-// n+1, n+2, ... repeat m+1 .. n, all of which passed the escape test without raising: the
-// point can never escape or raise, and the limit would end it with NotEscaped. Stopping there
-// changes no result. States are saved after iterations 1, 2, 4, 8, ... (Brent), so a cycle is
-// found within a few times the length of its lead-in plus its period.
-struct TRepeatWatch {
-    TFix150 savedX{}, savedY{};  // the state at the start, before iteration 1
-    uint64_t nextSave = 1;
-
-    // True when (zx, zy) after iteration n repeats the saved state.
-    bool Repeats(const TFix150& zx, const TFix150& zy, int32_t n)
-    {
-        // The lowest limb almost always differs, so one compare settles most iterations.
-        if (zx.L5 == savedX.L5 && zx == savedX && zy == savedY) [[unlikely]]
-            return true;
-        if (static_cast<uint64_t>(n) == nextSave) [[unlikely]] {
-            savedX = zx;
-            savedY = zy;
-            nextSave *= 2;
-        }
-        return false;
-    }
-};
-
-// The step's products in the plain form (the vector loops are in fix_iteration_vector.inc).
-struct PlainProducts {
-    [[gnu::always_inline]] static unsigned Of(const TFix150& zx, const TFix150& zy,
-                                              TStepProducts& p)
-    {
-        return StepProductsColumns(zx, zy, p);
-    }
-};
+namespace fix150_detail::plain {
 
 // The sums and differences of a step in one pass over the limbs each (kSmall, fixed/fix_step.h).
 inline int32_t CarryOut(int32_t s)
@@ -70,7 +26,7 @@ inline int32_t CarryOut(int32_t s)
 
 // zy := 2 * cross - cy and zx := sx - sy - cx. Needs |cross|, |cx|, |cy| and the squares
 // sx, sy (never negative) below 2^29.
-[[gnu::always_inline]] inline void SmallDifferences(const TStepProducts& p, const TFix150& cx,
+[[gnu::always_inline]] inline void SmallDifferences(const TFixStepProducts& p, const TFix150& cx,
                                                     const TFix150& cy, TFix150& zx, TFix150& zy)
 {
     assert(InFastRange(p.cross.L0) && InFastRange(cx.L0) && InFastRange(cy.L0));
@@ -117,91 +73,138 @@ inline int32_t CarryOut(int32_t s)
     return whole > 4 || (whole == 4 && rest != 0);
 }
 
-// Iteration n forms zy and zx from the previous point as the row form does (cross product,
-// doubling, differences), then the three products of the new point at once: its squares, which
-// this iteration's escape test needs, and zy*zx, the cross product of iteration n+1. A failure
-// of the squares raises in iteration n; a failure of the cross product is kept and raised at
-// the start of iteration n+1, where FixMul(zy, zx) would have raised it, so an iteration that
-// escapes or ends the loop never raises for it. Every result and error is the row form's.
-template <class Products, TOrbitCheck Check>
-[[gnu::always_inline]] inline int32_t IterateLoop(const TFix150& cx, const TFix150& cy, int32_t Lim,
-                                                  int32_t* repeatFoundAt)
+// The tested paths, for operands outside the fast range: out of the loop's body, and
+// reporting EIntOverflow as false.
+[[gnu::noinline, gnu::cold]] bool TestedDifferences(const TFixStepProducts& p, const TFix150& cx,
+                                                    const TFix150& cy, TFix150& zx, TFix150& zy)
 {
-    if (repeatFoundAt != nullptr)
-        *repeatFoundAt = 0;
-    if (Lim <= 0)
-        return NotEscaped;
-    TFix150 zx{}, zy{};
-    TStepProducts p{};  // the products of z = 0
-    bool crossRaised = false;
-    const bool smallC = InFastRange(cx.L0) && InFastRange(cy.L0);
-    [[maybe_unused]] TRepeatWatch watch;
-    // n never passes Lim, so counting cannot overflow even for Lim = 2^31-1.
-    for (int32_t n = 1;; ++n) {
-        if (crossRaised) [[unlikely]]
-            RaiseIntOverflow();
-        const bool smallSquares = p.sx.L0 < kSmall && p.sy.L0 < kSmall;
-        if (smallC && smallSquares && InFastRange(p.cross.L0)) [[likely]] {
-            SmallDifferences(p, cx, cy, zx, zy);
-        } else {
-            zy = p.cross;
-            FixDouble(zy);
-            FixSub(zy, cy);
-            zx = p.sx;
-            FixSub(zx, p.sy);
-            FixSub(zx, cx);
-        }
-        const unsigned raised = Products::Of(zx, zy, p);
-        if ((raised & kSquareRaised) != 0) [[unlikely]]
-            RaiseIntOverflow();
-        // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
-        if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]] {
-            if (SmallSumAboveFour(p.sx, p.sy))
-                return n;
-        } else {
-            if (AboveFourChecked(p.sx, p.sy))
-                return n;
-        }
-        if constexpr (Check == TOrbitCheck::StopOnRepeat) {
-            if (watch.Repeats(zx, zy, n)) {
-                if (repeatFoundAt != nullptr)
-                    *repeatFoundAt = n;
-                return NotEscaped;
-            }
-        }
-        if (n == Lim)
-            return NotEscaped;
-        crossRaised = (raised & kCrossRaised) != 0;
+    try {
+        zy = p.cross;
+        FixDouble(zy);
+        FixSub(zy, cy);
+        zx = p.sx;
+        FixSub(zx, p.sy);
+        FixSub(zx, cx);
+        return true;
+    } catch (const EIntOverflow&) {
+        return false;
     }
 }
 
-template <TOrbitCheck Check>
-int32_t IteratePlain(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
+[[gnu::noinline, gnu::cold]] int TestedAboveFour(const TFix150& sx, const TFix150& sy)
 {
-    return IterateLoop<PlainProducts, Check>(cx, cy, Lim, repeatFoundAt);
+    try {
+        return AboveFourChecked(sx, sy) ? 1 : 0;
+    } catch (const EIntOverflow&) {
+        return -1;
+    }
+}
+
+// The plain kernel's steps for the shared loop (fix_loop-inl.h).
+struct TKernelOps {
+    using Value = TFix150;
+    using Products = TFixStepProducts;
+    struct Point {
+        TFix150 cx, cy;
+        bool small;  // both in the fast range
+    };
+
+    static Point PointOf(const TFix150& cx, const TFix150& cy)
+    {
+        return {cx, cy, InFastRange(cx.L0) && InFastRange(cy.L0)};
+    }
+    static TFix150 Zero() { return TFix150{}; }
+    static TFixStepProducts ZeroProducts() { return TFixStepProducts{}; }
+
+    [[gnu::always_inline]] static bool Differences(const TFixStepProducts& p, const Point& c,
+                                                   TFix150& zx, TFix150& zy)
+    {
+        const bool smallSquares = p.sx.L0 < kSmall && p.sy.L0 < kSmall;
+        if (c.small && smallSquares && InFastRange(p.cross.L0)) [[likely]] {
+            SmallDifferences(p, c.cx, c.cy, zx, zy);
+            return true;
+        }
+        return TestedDifferences(p, c.cx, c.cy, zx, zy);
+    }
+
+    [[gnu::always_inline]] static unsigned StepProducts(const TFix150& zx, const TFix150& zy,
+                                                        TFixStepProducts& p)
+    {
+        return StepProductsColumns(zx, zy, p);
+    }
+
+    [[gnu::always_inline]] static int AboveFour(const TFixStepProducts& p)
+    {
+        if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]]
+            return SmallSumAboveFour(p.sx, p.sy) ? 1 : 0;
+        return TestedAboveFour(p.sx, p.sy);
+    }
+
+    // The lowest limb almost always differs, so one compare settles most iterations.
+    [[gnu::always_inline]] static bool Same(const TFix150& zx, const TFix150& zy,
+                                            const TFix150& savedX, const TFix150& savedY)
+    {
+        return zx.L5 == savedX.L5 && zx == savedX && zy == savedY;
+    }
+};
+
+}  // namespace fix150_detail::plain
+
+#define FIX_LOOP_NAMESPACE plain
+#define FIX_LOOP [[gnu::always_inline]] inline
+#define FIX_LOOP_ENTRY
+#define FIX_LOOP_OUTLINE [[gnu::noinline]]
+#define FIX_LOOP_PAIRS 0
+#include "fixed/fix_loop-inl.h"
+#undef FIX_LOOP_NAMESPACE
+#undef FIX_LOOP
+#undef FIX_LOOP_ENTRY
+#undef FIX_LOOP_OUTLINE
+#undef FIX_LOOP_PAIRS
+
+namespace fix150_detail::plain {
+namespace {
+
+bool Mul(TFix150& A, TFix150 B) { return MulColumns(A, B); }
+bool Square(TFix150& A) { return SquareColumns(A); }
+unsigned StepProducts(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
+{
+    return StepProductsColumns(zx, zy, p);
 }
 
 }  // namespace
 
-int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
+// Two orbits side by side ran 1.2 to 1.35 times slower than one after the other in this
+// kernel (AMD EPYC, Zen 3), so it has no side-by-side loop and its pair runs them in turn.
+const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePairInTurn};
+
+}  // namespace fix150_detail::plain
+
+using fix150_detail::EntriesOf;
+
+int32_t FixIterateFromIn(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
                          TOrbitCheck check, int32_t* repeatFoundAt)
 {
-    assert(ProcessorRuns(form));
-    // One choice per call, so the loop itself never asks which form it runs.
-    switch (form) {
-    case TMulForm::Plain: break;
-    case TMulForm::Avx2: return fix150_detail::avx2::Iterate(check, cx, cy, Lim, repeatFoundAt);
-    case TMulForm::Avx512: return fix150_detail::avx512::Iterate(check, cx, cy, Lim, repeatFoundAt);
-    }
-    if (check == TOrbitCheck::Plain)
-        return IteratePlain<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
-    return IteratePlain<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
+    return EntriesOf(kernel).iterateOne(check, cx, cy, Lim, repeatFoundAt);
 }
 
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
                        int32_t* repeatFoundAt)
 {
-    return FixIterateFromIn(FixMulForm(), cx, cy, Lim, check, repeatFoundAt);
+    // The table is looked up once, and each call runs a loop built wholly for its kernel.
+    static const fix150_detail::TKernelEntries& entries = EntriesOf(FixKernel());
+    return entries.iterateOne(check, cx, cy, Lim, repeatFoundAt);
+}
+
+void FixIteratePairIn(TFixKernel kernel, TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
+{
+    EntriesOf(kernel).iteratePair(check, a, b, Lim);
+}
+
+void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
+{
+    static const fix150_detail::TKernelEntries& entries = EntriesOf(FixKernel());
+    entries.iteratePair(check, a, b, Lim);
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

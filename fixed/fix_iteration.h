@@ -28,8 +28,23 @@ int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim,
                        TOrbitCheck check = TOrbitCheck::StopOnRepeat,
                        int32_t* repeatFoundAt = nullptr);
 
-// FixIterateFrom in a given form of the multiplication (the AVX2 one needs the processor to
-// have it); FixIterateFrom uses FixMulForm(). Both forms give the same results and errors.
-int32_t FixIterateFromIn(TMulForm form, const TFix150& cx, const TFix150& cy, int32_t Lim,
+// FixIterateFrom in a given kernel, one the processor runs; FixIterateFrom uses FixKernel().
+// Every kernel gives the same results and errors.
+int32_t FixIterateFromIn(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
                          TOrbitCheck check = TOrbitCheck::StopOnRepeat,
                          int32_t* repeatFoundAt = nullptr);
+
+// One orbit of a pair: its point in, and out what FixIterateFrom gives for it alone.
+struct TFixOrbit {
+    TFix150 cx{}, cy{};
+    int32_t count = 0;          // FixIterateFrom's result, when it does not raise
+    bool raised = false;        // FixIterateFrom raises EIntOverflow (count is then 0)
+    int32_t repeatFoundAt = 0;  // as FixIterateFrom's repeatFoundAt
+};
+
+// Two orbits advanced together, their steps interleaved, each with the same limit: each
+// receives exactly what FixIterateFrom gives it alone (fixed/README.md). Raises nothing.
+void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim,
+                    TOrbitCheck check = TOrbitCheck::StopOnRepeat);
+void FixIteratePairIn(TFixKernel kernel, TFixOrbit& a, TFixOrbit& b, int32_t Lim,
+                      TOrbitCheck check = TOrbitCheck::StopOnRepeat);

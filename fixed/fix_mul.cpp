@@ -1,14 +1,14 @@
 #include "fixed/fix_mul.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "fixed/fix_mul_columns.h"
-#include "fixed/fix_vector_forms.h"
+#include "fixed/fix_kernels.h"
 #include "platform/runtime/checked.h"
 
-using namespace fix150_detail;
+using fix150_detail::TKernelEntries;
 
 namespace {
 
@@ -31,75 +31,113 @@ TProcessor Processor()
     return processor;
 }
 
+constexpr TFixKernel kKernels[] = {TFixKernel::Plain, TFixKernel::Avx2, TFixKernel::Avx512};
+
 }  // namespace
 
-bool ProcessorRuns(TMulForm form)
+bool ProcessorRuns(TFixKernel kernel)
 {
-    switch (form) {
-    case TMulForm::Plain: return true;
-    case TMulForm::Avx2: return Processor().avx2;
-    case TMulForm::Avx512: return Processor().avx512;
+    switch (kernel) {
+    case TFixKernel::Plain: return true;
+    case TFixKernel::Avx2: return Processor().avx2;
+    case TFixKernel::Avx512: return Processor().avx512;
     }
     return false;
 }
 
-TMulForm ProcessorMulForm()
+TFixKernel ProcessorKernel()
 {
-    if (ProcessorRuns(TMulForm::Avx512))
-        return TMulForm::Avx512;
-    return ProcessorRuns(TMulForm::Avx2) ? TMulForm::Avx2 : TMulForm::Plain;
+    if (ProcessorRuns(TFixKernel::Avx512))
+        return TFixKernel::Avx512;
+    return ProcessorRuns(TFixKernel::Avx2) ? TFixKernel::Avx2 : TFixKernel::Plain;
 }
 
-TMulForm ChooseMulForm(TMulForm processorBest, const char* noAvx2)
+const char* FixKernelName(TFixKernel kernel)
+{
+    switch (kernel) {
+    case TFixKernel::Plain: return "plain";
+    case TFixKernel::Avx2: return "avx2";
+    case TFixKernel::Avx512: return "avx512";
+    }
+    return "?";
+}
+
+TFixKernelChoice ChooseFixKernel(TFixKernel processorBest, const char* requested,
+                                 const char* noAvx2)
 {
     const bool refused = noAvx2 != nullptr && *noAvx2 != '\0' && std::strcmp(noAvx2, "0") != 0;
-    return refused ? TMulForm::Plain : processorBest;
+    if (refused)
+        return {TFixKernel::Plain, {}};
+    if (requested == nullptr || *requested == '\0')
+        return {processorBest, {}};
+    const std::string best = FixKernelName(processorBest);
+    for (TFixKernel kernel : kKernels) {
+        if (std::strcmp(requested, FixKernelName(kernel)) != 0)
+            continue;
+        // The kernels nest: the processor runs every one up to its best.
+        if (kernel <= processorBest)
+            return {kernel, {}};
+        return {processorBest,
+                "ZEPHRANE_FIX_KERNEL=" + std::string(requested) +
+                    ": this processor does not run that kernel; using " + best};
+    }
+    return {processorBest,
+            "ZEPHRANE_FIX_KERNEL=" + std::string(requested) +
+                ": not one of plain, avx2, avx512; using " + best};
 }
 
-TMulForm FixMulForm()
+TFixKernel FixKernel()
 {
     // A function-local static: initialised once, thread-safe, read-only afterwards.
-    static const TMulForm form = ChooseMulForm(ProcessorMulForm(), std::getenv("ZEPHRANE_NO_AVX2"));
-    return form;
+    static const TFixKernel kernel = [] {
+        const TFixKernelChoice choice = ChooseFixKernel(
+            ProcessorKernel(), std::getenv("ZEPHRANE_FIX_KERNEL"), std::getenv("ZEPHRANE_NO_AVX2"));
+        if (!choice.warning.empty())
+            std::fprintf(stderr, "%s\n", choice.warning.c_str());
+        return choice.kernel;
+    }();
+    return kernel;
 }
 
-void FixMulIn(TMulForm form, TFix150& A, TFix150 B)
+namespace fix150_detail {
+
+const TKernelEntries& EntriesOf(TFixKernel kernel)
 {
-    assert(ProcessorRuns(form));
-    bool fits = false;
-    switch (form) {
-    case TMulForm::Plain: fits = MulColumns(A, B); break;
-    case TMulForm::Avx2: fits = avx2::Mul(A, B); break;
-    case TMulForm::Avx512: fits = avx512::Mul(A, B); break;
+    assert(ProcessorRuns(kernel));
+    switch (kernel) {
+    case TFixKernel::Plain: break;
+    case TFixKernel::Avx2: return avx2::kEntries;
+    case TFixKernel::Avx512: return avx512::kEntries;
     }
-    if (!fits)
+    return plain::kEntries;
+}
+
+}  // namespace fix150_detail
+
+using fix150_detail::EntriesOf;
+
+void FixMulIn(TFixKernel kernel, TFix150& A, TFix150 B)
+{
+    if (!EntriesOf(kernel).mul(A, B))
         RaiseIntOverflow();
 }
 
-void FixSquareIn(TMulForm form, TFix150& A)
+void FixSquareIn(TFixKernel kernel, TFix150& A)
 {
-    assert(ProcessorRuns(form));
-    bool fits = false;
-    switch (form) {
-    case TMulForm::Plain: fits = SquareColumns(A); break;
-    case TMulForm::Avx2: fits = avx2::Square(A); break;
-    case TMulForm::Avx512: fits = avx512::Square(A); break;
-    }
-    if (!fits)
+    if (!EntriesOf(kernel).square(A))
         RaiseIntOverflow();
 }
 
-TFixStepProducts FixStepProductsIn(TMulForm form, const TFix150& zx, const TFix150& zy)
+unsigned FixStepProductsIn(TFixKernel kernel, const TFix150& zx, const TFix150& zy,
+                           TFixStepProducts& p)
 {
-    assert(ProcessorRuns(form));
-    TStepProducts p;
-    unsigned raised = 0;
-    switch (form) {
-    case TMulForm::Plain: raised = StepProductsColumns(zx, zy, p); break;
-    case TMulForm::Avx2: raised = avx2::StepProducts(zx, zy, p); break;
-    case TMulForm::Avx512: raised = avx512::StepProducts(zx, zy, p); break;
-    }
-    return {p.sx, p.sy, p.cross, (raised & kSquareRaised) != 0, (raised & kCrossRaised) != 0};
+    return EntriesOf(kernel).stepProducts(zx, zy, p);
 }
 
-void FixMul(TFix150& A, TFix150 B) { FixMulIn(FixMulForm(), A, B); }
+void FixMul(TFix150& A, TFix150 B)
+{
+    // The table is looked up once; FixMul sits in no loop of the program that counts.
+    static const TKernelEntries& entries = EntriesOf(FixKernel());
+    if (!entries.mul(A, B))
+        RaiseIntOverflow();
+}

@@ -1,4 +1,4 @@
-// FixMul's plain C++ form: the product of two magnitudes in base-32768 digits, column by
+// FixMul in the plain C++ kernel: the product of two magnitudes in base-32768 digits, column by
 // column, and the square, which forms each cross product once. Internal to fixed/; callers use
 // fixed/fix_mul.h. The bounds that keep every step exact are proved in fixed/README.md.
 #pragma once
@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_mul.h"
 
 namespace fix150_detail {
 
@@ -46,8 +47,9 @@ inline int32_t HighDigit(int32_t limb)
 }
 
 // Operands whose integer limb lies within -2^29 .. 2^29-1 have magnitudes of at most 2^29, so
-// all twelve of their digits are below 2^15 and their products below 2^59. The fast forms
-// (the square, AVX2, the step) take these; the general column form takes the rest.
+// all twelve of their digits are below 2^15 and their products below 2^59. The fast paths
+// (the square, the vector kernels, the step) take these; the general column product takes the
+// rest.
 inline bool InFastRange(int32_t l0) { return (l0 ^ (l0 >> 31)) < (1 << 29); }
 
 // Cell c weighs 2^(15c - 300) and receives the digit products a[i]*b[j] with i + j = c. The
@@ -182,7 +184,7 @@ template <int... C>
 }
 
 // The limbs of a magnitude from its cells; false when it does not fit. T = P[22] + 32768 *
-// P[23] is the integer part of the magnitude / 2^30, and the row form raises exactly when
+// P[23] is the integer part of the magnitude / 2^30, and the row-by-row product raises exactly when
 // T >= 2 (fixed/README.md). Cells 0..9 lie below 2^-150: dropping them truncates toward zero.
 [[gnu::always_inline]] inline bool MagnitudeFromCells(const int32_t (&P)[24], TFix150& M)
 {
@@ -248,22 +250,16 @@ template <int... C>
 
 // The three products of an iteration step from zx and zy: sx = zx^2, sy = zy^2 and
 // cross = zy * zx, each as FixMul forms it, the digits of each operand split once.
-struct TStepProducts {
-    TFix150 sx, sy, cross;
-};
-
-// Which of the products would have raised EIntOverflow in FixMul.
-enum : unsigned { kSquareRaised = 1, kCrossRaised = 2 };
-
+// (TFixStepProducts and the kFix...Raised bits: fix_mul.h.)
 [[gnu::always_inline]] inline unsigned StepProductsColumns(const TFix150& zx, const TFix150& zy,
-                                                           TStepProducts& p)
+                                                           TFixStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]] {
         p.sx = zx;
         p.sy = zy;
         p.cross = zy;
         const bool squares = MulColumns(p.sx, zx) & MulColumns(p.sy, zy);
-        return (squares ? 0u : kSquareRaised) | (MulColumns(p.cross, zx) ? 0u : kCrossRaised);
+        return (squares ? 0u : kFixSquareRaised) | (MulColumns(p.cross, zx) ? 0u : kFixCrossRaised);
     }
     const bool negative = (zx.L0 < 0) != (zy.L0 < 0);
     TFix150 X = zx;
@@ -276,9 +272,9 @@ enum : unsigned { kSquareRaised = 1, kCrossRaised = 2 };
     int32_t P[24];
     uint32_t wide = 0;  // no digit reaches 2^15 here, so no product sets bit 31
     ProductCells(y, x, P, wide, std::make_integer_sequence<int, 24>{});
-    const unsigned raised = squares ? 0u : kSquareRaised;
+    const unsigned raised = squares ? 0u : kFixSquareRaised;
     if (!MagnitudeFromCells(P, p.cross)) [[unlikely]]
-        return raised | kCrossRaised;
+        return raised | kFixCrossRaised;
     SelectNegated(p.cross, negative);
     return raised;
 }

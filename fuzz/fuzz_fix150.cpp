@@ -8,7 +8,8 @@
 // L0 right (arithmetically) so that small integer parts are as common as large ones.
 // FixFromExtended takes its Extended from the first ten bytes of A instead; when the first
 // shape byte has its top bit set, the exponent is moved to between 2^-221 and 2^33, where the
-// conversion's limbs and its limits are.
+// conversion's limbs and its limits are. The pair loop takes c = A + iB and c = B + iA, with a
+// limit of 1 .. 128 from the shape bytes, and must give each orbit what it gives alone.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <gmpxx.h>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_iteration.h"
 #include "fixed/fix_mul.h"
 #include "tests/reference/fix_test_support.h"
 #include "fuzz/fuzz_support.h"
@@ -35,7 +37,7 @@ constexpr int kFractionBits = 150;
 constexpr size_t kOperandBytes = 24;
 constexpr size_t kInputBytes = 3 + 2 * kOperandBytes;
 
-enum class Op { FromExtended, Add, Sub, Neg, Double, Mul, Square, Count };
+enum class Op { FromExtended, Add, Sub, Neg, Double, Mul, Square, IteratePair, Count };
 
 const char* OpName(Op op)
 {
@@ -47,6 +49,7 @@ const char* OpName(Op op)
     case Op::Double: return "FixDouble";
     case Op::Mul: return "FixMul";
     case Op::Square: return "FixMul(A, A)";
+    case Op::IteratePair: return "FixIteratePairIn";
     case Op::Count: break;
     }
     return "?";
@@ -177,6 +180,51 @@ std::string Show(const TFix150& x)
 
 }  // namespace
 
+// What FixIterateFromIn gives one orbit alone, as a TFixOrbit.
+TFixOrbit Alone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                TOrbitCheck check)
+{
+    TFixOrbit orbit{cx, cy};
+    try {
+        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
+    } catch (const EIntOverflow&) {
+        orbit.raised = true;
+    }
+    return orbit;
+}
+
+std::string ShowOrbit(const TFixOrbit& orbit)
+{
+    if (orbit.raised)
+        return "EIntOverflow";
+    return std::to_string(orbit.count) + " (repeat found at " +
+        std::to_string(orbit.repeatFoundAt) + ")";
+}
+
+// The pair loop on the orbits of c = A + iB and c = B + iA: in every kernel this processor
+// runs, each orbit must end exactly as the plain kernel's one-orbit loop ends it.
+int CheckPair(const TFix150& a, const TFix150& b, uint8_t shapeA, uint8_t shapeB)
+{
+    const int32_t Lim = 1 + ((shapeA ^ shapeB) & 0x7F);
+    static const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
+    for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
+        const TFixOrbit wantA = Alone(TFixKernel::Plain, a, b, Lim, check);
+        const TFixOrbit wantB = Alone(TFixKernel::Plain, b, a, Lim, check);
+        for (TFixKernel kernel : kernels) {
+            TFixOrbit gotA{a, b}, gotB{b, a};
+            FixIteratePairIn(kernel, gotA, gotB, Lim, check);
+            const std::string call = std::string("FixIteratePairIn(") + FixKernelName(kernel) +
+                ", c = " + Show(a) + " + i" + Show(b) + " and its mirror, Lim " +
+                std::to_string(Lim) + (check == TOrbitCheck::Plain ? ", plain)" : ")");
+            for (const auto& [got, want] : {std::pair{gotA, wantA}, std::pair{gotB, wantB}})
+                if (got.raised != want.raised || got.count != want.count ||
+                    got.repeatFoundAt != want.repeatFoundAt)
+                    Fail(call + " gave " + ShowOrbit(got) + "; alone " + ShowOrbit(want));
+        }
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Short inputs are padded with zero bytes, so every input stands for one call.
@@ -187,6 +235,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const TFix150 a = ReadOperand(bytes + 3, bytes[1]);
     const TFix150 b = ReadOperand(bytes + 3 + kOperandBytes, bytes[2]);
     const Extended x = ExtendedOperand(bytes + 3, bytes[1], bytes[2]);
+    if (op == Op::IteratePair)
+        return CheckPair(a, b, bytes[1], bytes[2]);
 
     Outcome expected;
     std::string call = std::string(OpName(op)) + "(";
@@ -219,18 +269,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected = ModelMul(a, a);
         call += Show(a);
         break;
+    case Op::IteratePair:
     case Op::Count: break;
     }
     call += ")";
 
-    // The multiplications run in every form this processor has; each must match the model.
+    // The multiplications run in every kernel this processor has; each must match the model.
     const bool multiplies = op == Op::Mul || op == Op::Square;
-    static const std::vector<TMulForm> forms = fixtest::FormsThisProcessorRuns();
-    for (TMulForm form : forms) {
-        if (form != TMulForm::Plain && !multiplies)
+    static const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
+    for (TFixKernel kernel : kernels) {
+        if (kernel != TFixKernel::Plain && !multiplies)
             break;
         const std::string where =
-            multiplies ? std::string(" (") + fixtest::MulFormName(form) + " form)" : "";
+            multiplies ? std::string(" (") + FixKernelName(kernel) + " kernel)" : "";
         TFix150 result = a;
         Error got = Error::None;
         try {
@@ -240,8 +291,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case Op::Sub: FixSub(result, b); break;
             case Op::Neg: FixNeg(result); break;
             case Op::Double: FixDouble(result); break;
-            case Op::Mul: FixMulIn(form, result, b); break;
-            case Op::Square: FixSquareIn(form, result); break;
+            case Op::Mul: FixMulIn(kernel, result, b); break;
+            case Op::Square: FixSquareIn(kernel, result); break;
+            case Op::IteratePair:
             case Op::Count: break;
             }
         } catch (const EIntOverflow&) {

@@ -1,5 +1,11 @@
 // The drawing window: one view of the plane, its settings and caption, the render pass that
 // fills its colour cache, and the keyboard and mouse commands that change or zoom the view.
+// Its methods live in four files:
+//   view/window.cpp       the constructor and CacheEntry;
+//   view/settings.cpp     settings and lifetime (InitView, ApplySettings, CloseChain, FormClose);
+//   view/render_pass.cpp  the render pass (FormPaint and what it calls, the pixel's count);
+//   view/commands.cpp     the keyboard and mouse commands (FormKey..., FormMouse..., DrawBand,
+//                         Zoom).
 #pragma once
 
 #include <cstdint>

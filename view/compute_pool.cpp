@@ -30,7 +30,32 @@ bool TPixelRequest::ComputeNext()
     const int64_t index = cursor_.fetch_add(1, std::memory_order_relaxed);
     if (index >= Pixels)
         return false;
-    Compute(static_cast<int32_t>(index));
+    const auto i = static_cast<int32_t>(index);
+    if (Claim(i))
+        Record(i, CountOf(i));
+    return true;
+}
+
+bool TPixelRequest::ComputeNextPair()
+{
+    const int64_t index = cursor_.fetch_add(2, std::memory_order_relaxed);
+    if (index >= Pixels)
+        return false;
+    int32_t claimed[2];
+    int taken = 0;
+    for (int64_t i = index; i < index + 2 && i < Pixels; ++i)
+        if (Claim(static_cast<int32_t>(i)))
+            claimed[taken++] = static_cast<int32_t>(i);
+    if (taken == 1)
+        Record(claimed[0], CountOf(claimed[0]));
+    if (taken < 2)
+        return true;
+    const int32_t x[2] = {claimed[0] / Rows, claimed[1] / Rows};
+    const int32_t y[2] = {claimed[0] % Rows, claimed[1] % Rows};
+    TPixelCount counts[2];
+    PixelCountPair(Inputs, x, y, Budget, counts);
+    Record(claimed[0], counts[0]);
+    Record(claimed[1], counts[1]);
     return true;
 }
 
@@ -40,24 +65,33 @@ void TPixelRequest::MoveCursorAfter(int32_t index, bool& wasIdle)
     wasIdle = before >= Pixels;
 }
 
-// Whatever happens, the slot leaves kBusy: the pass may be waiting for it. Errors are caught
-// here, and only here, because a worker must not raise them: the pass computes such a pixel
-// itself and raises the error in its order.
-void TPixelRequest::Compute(int32_t index)
+TPixelCount TPixelRequest::CountOf(int32_t index) const
 {
-    std::atomic<uint32_t>& slot = slots_[index];
-    uint32_t expected = kEmpty;
-    if (!slot.compare_exchange_strong(expected, kBusy, std::memory_order_acquire))
-        return;
-    uint32_t result = kNone;
     try {
-        const int32_t n = PixelCount(Inputs, index / Rows, index % Rows, Budget);
-        // An escape within the budget is the escape for any larger limit too.
-        if (n != NotEscaped || WorkersFinish())
-            result = static_cast<uint32_t>(n) + kCount;
+        return {PixelCount(Inputs, index / Rows, index % Rows, Budget), false};
     } catch (...) {
-        result = kNone;
+        return {0, true};
     }
+}
+
+// A thread computes a pixel only after moving its slot from kEmpty to kBusy.
+bool TPixelRequest::Claim(int32_t index)
+{
+    uint32_t expected = kEmpty;
+    return Slot(index).compare_exchange_strong(expected, kBusy, std::memory_order_acquire);
+}
+
+// Whatever happens, the slot leaves kBusy: the pass may be waiting for it. Errors end here,
+// and only here, because a worker must not raise them: the pass computes such a pixel itself
+// and raises the error in its order.
+void TPixelRequest::Record(int32_t index, const TPixelCount& count)
+{
+    std::atomic<uint32_t>& slot = Slot(index);
+    assert(slot.load(std::memory_order_relaxed) == kBusy);
+    uint32_t result = kNone;
+    // An escape within the budget is the escape for any larger limit too.
+    if (!count.raised && (count.count != NotEscaped || WorkersFinish()))
+        result = static_cast<uint32_t>(count.count) + kCount;
     slot.store(result, std::memory_order_release);
     slot.notify_all();
 }
@@ -138,7 +172,7 @@ void TComputePool::Run(std::stop_token stop)
     uint32_t epoch = epoch_.load(std::memory_order_acquire);
     std::shared_ptr<TPixelRequest> request = LoadFocus();
     while (!stop.stop_requested()) {
-        if (request != nullptr && request->ComputeNext()) {
+        if (request != nullptr && request->ComputeNextPair()) {
             const uint32_t now = epoch_.load(std::memory_order_acquire);
             if (now != epoch) {
                 epoch = now;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -38,17 +39,30 @@ public:
     // True when a worker's count is the count for Inputs.Lim, so waiting for one is worth it.
     bool WorkersFinish() const { return Budget == Inputs.Lim; }
 
-    int32_t Index(int32_t x, int32_t y) const { return x * Rows + y; }
-    std::atomic<uint32_t>& Slot(int32_t index) { return slots_[index]; }
+    int32_t Index(int32_t x, int32_t y) const
+    {
+        assert(x >= 0 && x < Columns && y >= 0 && y < Rows);
+        return x * Rows + y;
+    }
+    std::atomic<uint32_t>& Slot(int32_t index)
+    {
+        assert(index >= 0 && index < Pixels);
+        return slots_[index];
+    }
 
     // Takes the next pixel no thread has started and records its count (or kNone); false
     // when none is left.
     bool ComputeNext();
+    // The same for the next two pixels, computed together (a worker's way: the two orbits
+    // of the 150-bit path run side by side). Both are recorded when both are done.
+    bool ComputeNextPair();
     // Workers start after index from now on (the pass is there).
     void MoveCursorAfter(int32_t index, bool& wasIdle);
 
 private:
-    void Compute(int32_t index);
+    bool Claim(int32_t index);
+    TPixelCount CountOf(int32_t index) const;  // the worker's count, with Budget
+    void Record(int32_t index, const TPixelCount& count);
 
     std::unique_ptr<std::atomic<uint32_t>[]> slots_;
     std::atomic<int64_t> cursor_{0};

@@ -39,3 +39,14 @@ bool SameInputs(const TPixelInputs& a, const TPixelInputs& b);
 // The escape count of pixel (x, y) as the pass computes it, with lim in place of in.Lim.
 // Raises what the iteration raises.
 int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
+
+// A pixel's count as PixelCount gives it, or none where PixelCount raises.
+struct TPixelCount {
+    int32_t count = 0;
+    bool raised = false;
+};
+
+// PixelCount for two pixels at once, each exactly as alone; the 150-bit path runs their two
+// orbits side by side. Raises nothing.
+void PixelCountPair(const TPixelInputs& in, const int32_t (&x)[2], const int32_t (&y)[2],
+                    int32_t lim, TPixelCount (&counts)[2]);

@@ -1,5 +1,7 @@
 #include "view/pixel_job.h"
 
+#include <cassert>
+
 void TPixelJob::Start(const TPixelInputs& inputs)
 {
     Drop();
@@ -21,6 +23,7 @@ void TPixelJob::Drop()
 
 TPixelJob::TBegin TPixelJob::Begin(const TPixelInputs& inputs, int32_t x, int32_t y, int32_t& count)
 {
+    assert(claimed_ < 0);  // one claim at a time: computing a count runs no events
     TPixelRequest* request = request_.get();
     TComputePool* pool = ComputePool();
     if (request == nullptr || pool == nullptr || !SameInputs(request->Inputs, inputs) ||
@@ -63,6 +66,7 @@ TPixelJob::TBegin TPixelJob::Begin(const TPixelInputs& inputs, int32_t x, int32_
 
 void TPixelJob::Finish(uint32_t slotValue)
 {
+    assert(claimed_ >= 0);
     std::atomic<uint32_t>& slot = request_->Slot(claimed_);
     claimed_ = -1;
     slot.store(slotValue, std::memory_order_release);

@@ -90,20 +90,15 @@ bool TForm2::YieldAndCheckClosing()
 // ready for exactly the inputs read here is taken instead of computing it.
 int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
 {
-    if (Prec > 64) {
+    const bool fixed = Prec > 64;
+    if (fixed) {
         stopped = YieldAndCheckClosing();
         if (stopped)
             return 0;
-        return Ahead.Count(PixelInputs(true), x, y, [&] {
-            return IterateFixed(XPosHi, PixelLowPart(x, Step, XPosLo), YPosHi,
-                                PixelLowPart(y, Step, YPosLo));
-        });
     }
-    return Ahead.Count(PixelInputs(false), x, y, [&] {
-        Extended X = PixelCoordinate(x, Step, XPosHi, XPosLo);
-        Extended Y = PixelCoordinate(y, Step, YPosHi, YPosLo);
-        return IterateExtended(X, Y);
-    });
+    // Every field is read after the yield, the path alone before it.
+    const TPixelInputs inputs = PixelInputs(fixed);
+    return Ahead.Count(inputs, x, y, [&] { return PixelCount(inputs, x, y, inputs.Lim); });
 }
 
 TPixelInputs TForm2::PixelInputs(bool fixed) const

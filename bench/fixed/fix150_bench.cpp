@@ -66,7 +66,7 @@ void BM_FixSquare(benchmark::State& state)
 }
 BENCHMARK(BM_FixSquare);
 
-// The plain C++ column form, which FixMul uses when the processor has no AVX2 (and, with AVX2,
+// The plain C++ kernel, which FixMul uses when the processor has no AVX2 (and, with AVX2,
 // for operands of 2^29 and more).
 void BM_FixMulPortable(benchmark::State& state)
 {
@@ -74,53 +74,58 @@ void BM_FixMulPortable(benchmark::State& state)
     unsigned i = 0;
     for (auto _ : state) {
         TFix150 a = values[i & (kOperands - 1)];
-        FixMulIn(TMulForm::Plain, a, values[(i + 1) & (kOperands - 1)]);
+        FixMulIn(TFixKernel::Plain, a, values[(i + 1) & (kOperands - 1)]);
         benchmark::DoNotOptimize(a);
         ++i;
     }
 }
 BENCHMARK(BM_FixMulPortable);
 
-// The plain form's square, which forms each cross product once.
+// The plain kernel's square, which forms each cross product once.
 void BM_FixSquarePortable(benchmark::State& state)
 {
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
         TFix150 a = values[i & (kOperands - 1)];
-        FixSquareIn(TMulForm::Plain, a);
+        FixSquareIn(TFixKernel::Plain, a);
         benchmark::DoNotOptimize(a);
         ++i;
     }
 }
 BENCHMARK(BM_FixSquarePortable);
 
-// The three products of one iteration step (two squares and the cross product), in the form
-// in use and in the plain form.
-void RunStepProducts(benchmark::State& state, TMulForm form)
+// The three products of one iteration step (two squares and the cross product), in the kernel
+// in use and in the plain kernel.
+void RunStepProducts(benchmark::State& state, TFixKernel kernel)
 {
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
-        TFixStepProducts p =
-            FixStepProductsIn(form, values[i & (kOperands - 1)], values[(i + 1) & (kOperands - 1)]);
+        TFixStepProducts p;
+        const unsigned raised = FixStepProductsIn(kernel, values[i & (kOperands - 1)],
+                                                  values[(i + 1) & (kOperands - 1)], p);
         benchmark::DoNotOptimize(p);
+        benchmark::DoNotOptimize(raised);
         ++i;
     }
 }
 
-void BM_FixStepProducts(benchmark::State& state) { RunStepProducts(state, FixMulForm()); }
+void BM_FixStepProducts(benchmark::State& state) { RunStepProducts(state, FixKernel()); }
 BENCHMARK(BM_FixStepProducts);
 
-void BM_FixStepProductsPortable(benchmark::State& state) { RunStepProducts(state, TMulForm::Plain); }
+void BM_FixStepProductsPortable(benchmark::State& state)
+{
+    RunStepProducts(state, TFixKernel::Plain);
+}
 BENCHMARK(BM_FixStepProductsPortable);
 
-// The AVX2 form, which the program uses on processors with AVX2 but not AVX-512.
+// The AVX2 kernel, which the program uses on processors with AVX2 but not AVX-512.
 void BM_FixStepProductsAvx2(benchmark::State& state)
 {
-    if (!ProcessorRuns(TMulForm::Avx2))
+    if (!ProcessorRuns(TFixKernel::Avx2))
         return state.SkipWithError("no AVX2 on this processor");
-    RunStepProducts(state, TMulForm::Avx2);
+    RunStepProducts(state, TFixKernel::Avx2);
 }
 BENCHMARK(BM_FixStepProductsAvx2);
 
@@ -205,6 +210,8 @@ TGrid GridFor(int32_t lim, bool plain)
     return lim <= 100000 ? TGrid{40, 10} : TGrid{100, 50};
 }
 
+void ReportCounters(benchmark::State& state, int64_t iterations, int64_t executed, TGrid grid);
+
 // Runs body(xLo, yLo) over the view's pixels and reports, per benchmark iteration, the
 // iterations a plain loop runs ("iterations") and those actually run ("executed").
 template <typename Body>
@@ -224,6 +231,11 @@ void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid
             }
         }
     }
+    ReportCounters(state, iterations, executed, grid);
+}
+
+void ReportCounters(benchmark::State& state, int64_t iterations, int64_t executed, TGrid grid)
+{
     using benchmark::Counter;
     state.counters["iterations"] = static_cast<double>(iterations);
     state.counters["executed"] = static_cast<double>(executed);
@@ -236,17 +248,61 @@ void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid
                                              Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
+// One orbit at a time, or two at a time by the pair loop.
+enum class TOrbits { One, Pairs };
+
+// The view's pixels in the subgrid, column by column, as points c.
+std::vector<TFixOrbit> ViewPoints(const TView& view, TGrid grid)
+{
+    const long double step = view.width / 400;
+    std::vector<TFixOrbit> points;
+    for (int x = 0; x < kPixels; x += grid.columnStride) {
+        for (int y = 0; y < kPixels; y += grid.rowStride) {
+            TFixOrbit orbit;
+            FixPoint(view.cornerX, x * step, orbit.cx);
+            FixPoint(view.cornerY, y * step, orbit.cy);
+            points.push_back(orbit);
+        }
+    }
+    return points;
+}
+
 void FixView(benchmark::State& state, const TView& view, TOrbitCheck check,
-             TMulForm form = FixMulForm(), const TGrid* grid = nullptr)
+             TFixKernel kernel = FixKernel(), const TGrid* grid = nullptr,
+             TOrbits orbits = TOrbits::One)
 {
     const auto lim = static_cast<int32_t>(state.range(0));
-    RunView(state, view, lim, grid != nullptr ? *grid : GridFor(lim, check == TOrbitCheck::Plain),
-            [&](long double xLo, long double yLo, int32_t* foundAt) {
-                TFix150 cx, cy;
-                FixPoint(view.cornerX, xLo, cx);
-                FixPoint(view.cornerY, yLo, cy);
-                return FixIterateFromIn(form, cx, cy, lim, check, foundAt);
-            });
+    const TGrid used = grid != nullptr ? *grid : GridFor(lim, check == TOrbitCheck::Plain);
+    if (orbits == TOrbits::One) {
+        RunView(state, view, lim, used, [&](long double xLo, long double yLo, int32_t* foundAt) {
+            TFix150 cx, cy;
+            FixPoint(view.cornerX, xLo, cx);
+            FixPoint(view.cornerY, yLo, cy);
+            return FixIterateFromIn(kernel, cx, cy, lim, check, foundAt);
+        });
+        return;
+    }
+    // The points are converted beforehand here; a conversion costs next to nothing beside an
+    // orbit, so the figures compare with the one-orbit loop's.
+    std::vector<TFixOrbit> points = ViewPoints(view, used);
+    int64_t iterations = 0, executed = 0;
+    for (auto _ : state) {
+        iterations = executed = 0;
+        for (size_t i = 0; i < points.size(); i += 2) {
+            TFixOrbit& a = points[i];
+            TFixOrbit spare = a;  // an odd count's last point runs beside a copy of itself
+            TFixOrbit& b = i + 1 < points.size() ? points[i + 1] : spare;
+            FixIteratePairIn(kernel, a, b, lim, check);
+            for (const TFixOrbit* orbit : {&a, &b}) {
+                if (orbit == &spare)
+                    continue;
+                const int64_t plainRun = orbit->count == NotEscaped ? lim : orbit->count;
+                iterations += plainRun;
+                executed += orbit->repeatFoundAt != 0 ? orbit->repeatFoundAt : plainRun;
+            }
+        }
+    }
+    ReportCounters(state, iterations, executed, used);
 }
 
 void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
@@ -259,21 +315,60 @@ BENCHMARK(BM_FixIterateDefaultPicturePlain)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
-// The same loop in the plain C++ form, as on a processor without AVX2.
+// The same loop in the plain C++ kernel, as on a processor without AVX2.
 void BM_FixIterateDefaultPicturePlainPortable(benchmark::State& state)
 {
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TMulForm::Plain);
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Plain);
 }
 BENCHMARK(BM_FixIterateDefaultPicturePlainPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The same loop in the AVX2 form.
+// The same loop in the AVX2 kernel.
 void BM_FixIterateDefaultPicturePlainAvx2(benchmark::State& state)
 {
-    if (!ProcessorRuns(TMulForm::Avx2))
+    if (!ProcessorRuns(TFixKernel::Avx2))
         return state.SkipWithError("no AVX2 on this processor");
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TMulForm::Avx2);
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx2);
 }
 BENCHMARK(BM_FixIterateDefaultPicturePlainAvx2)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The pair loop, two orbits at a time, in the kernel in use, the plain kernel and each vector
+// kernel.
+void BM_FixIterateDefaultPicturePairs(benchmark::State& state)
+{
+    FixView(state, kDefaultView, TOrbitCheck::Plain, FixKernel(), nullptr, TOrbits::Pairs);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePairs)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateDefaultPicturePairsPortable(benchmark::State& state)
+{
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Plain, nullptr, TOrbits::Pairs);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePairsPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateDefaultPicturePairsAvx2(benchmark::State& state)
+{
+    if (!ProcessorRuns(TFixKernel::Avx2))
+        return state.SkipWithError("no AVX2 on this processor");
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx2, nullptr, TOrbits::Pairs);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePairsAvx2)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The AVX-512 kernel, one orbit and two at a time (skipped where the processor lacks it).
+void BM_FixIterateDefaultPicturePlainAvx512(benchmark::State& state)
+{
+    if (!ProcessorRuns(TFixKernel::Avx512))
+        return state.SkipWithError("no AVX-512 on this processor");
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx512);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePlainAvx512)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_FixIterateDefaultPicturePairsAvx512(benchmark::State& state)
+{
+    if (!ProcessorRuns(TFixKernel::Avx512))
+        return state.SkipWithError("no AVX-512 on this processor");
+    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx512, nullptr, TOrbits::Pairs);
+}
+BENCHMARK(BM_FixIterateDefaultPicturePairsAvx512)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The deep view as the program computes it (stopping on a repeated orbit), on every 40th
 // column and row: most of these points run to the limit.
@@ -281,21 +376,27 @@ constexpr TGrid kDeepGrid{40, 40};
 
 void BM_FixIterateDeepView(benchmark::State& state)
 {
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixMulForm(), &kDeepGrid);
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixKernel(), &kDeepGrid);
 }
 BENCHMARK(BM_FixIterateDeepView)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_FixIterateDeepViewPairs(benchmark::State& state)
+{
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixKernel(), &kDeepGrid, TOrbits::Pairs);
+}
+BENCHMARK(BM_FixIterateDeepViewPairs)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_FixIterateDeepViewPortable(benchmark::State& state)
 {
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TMulForm::Plain, &kDeepGrid);
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TFixKernel::Plain, &kDeepGrid);
 }
 BENCHMARK(BM_FixIterateDeepViewPortable)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDeepViewAvx2(benchmark::State& state)
 {
-    if (!ProcessorRuns(TMulForm::Avx2))
+    if (!ProcessorRuns(TFixKernel::Avx2))
         return state.SkipWithError("no AVX2 on this processor");
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TMulForm::Avx2, &kDeepGrid);
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TFixKernel::Avx2, &kDeepGrid);
 }
 BENCHMARK(BM_FixIterateDeepViewAvx2)->Arg(10000)->Unit(benchmark::kMillisecond);
 

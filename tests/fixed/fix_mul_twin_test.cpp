@@ -1,6 +1,6 @@
-// FixMul's column form against ReferenceFixMul, the row form it replaced: the same limbs for
-// every product, and EIntOverflow for exactly the same operands. Each form is run on its own,
-// so the plain C++ one is covered on a machine that has AVX2.
+// FixMul's kernels against ReferenceFixMul, the row-by-row product they replaced: the same
+// limbs for every product, and EIntOverflow for exactly the same operands. Each kernel is run
+// on its own, so the plain C++ one is covered on a machine that has AVX2.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "fixed/fix150.h"
 #include "fixed/fix_mul.h"
 #include "tests/reference/fix_mul_reference.h"
+#include "tests/fixed/fix_kernel_param.h"
 #include "tests/reference/fix_test_support.h"
 
 namespace {
@@ -24,23 +25,22 @@ using TMul = void (*)(TFix150&, TFix150);
 struct KernelCase {
     const char* name;
     TMul mul;
+    TFixKernel needs;  // the kernel the processor must run
 
     friend void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<KernelCase> Kernels()
 {
-    std::vector<KernelCase> kernels = {
-        {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }},
-        {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Plain, A, B); }},
+    return {
+        {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }, TFixKernel::Plain},
+        {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Plain, A, B); },
+         TFixKernel::Plain},
+        {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx2, A, B); },
+         TFixKernel::Avx2},
+        {"Avx512Columns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx512, A, B); },
+         TFixKernel::Avx512},
     };
-    if (ProcessorRuns(TMulForm::Avx2))
-        kernels.push_back(
-            {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx2, A, B); }});
-    if (ProcessorRuns(TMulForm::Avx512))
-        kernels.push_back(
-            {"Avx512Columns", [](TFix150& A, TFix150 B) { FixMulIn(TMulForm::Avx512, A, B); }});
-    return kernels;
 }
 
 struct TOutcome {
@@ -63,6 +63,13 @@ TOutcome Multiply(TMul mul, const TFix150& A, const TFix150& B)
 
 class FixMulTwinTest : public testing::TestWithParam<KernelCase> {
 protected:
+    void SetUp() override
+    {
+        if (!ProcessorRuns(GetParam().needs))
+            GTEST_SKIP() << "this processor does not run the " << FixKernelName(GetParam().needs)
+                         << " kernel";
+    }
+
     // Returns false (and reports the first few) when the kernel and the twin disagree.
     bool Check(const TFix150& A, const TFix150& B)
     {
@@ -76,7 +83,7 @@ protected:
             ADD_FAILURE() << "A = " << testing::PrintToString(A)
                           << "\nB = " << testing::PrintToString(B) << "\ngot "
                           << (got.raised ? "EIntOverflow" : testing::PrintToString(got.value))
-                          << ", the row form gives "
+                          << ", the row product gives "
                           << (want.raised ? "EIntOverflow" : testing::PrintToString(want.value));
         }
         return false;
@@ -94,7 +101,7 @@ protected:
 };
 
 // Integer limbs that put digit 11 at 0, 1 and 65535, the products around 2^30, 2^31 and 2^61,
-// both ends of the range, and both sides of +-2^29, where FixMul changes from its AVX2 form to
+// both ends of the range, and both sides of +-2^29, where FixMul changes from its vector kernel to
 // the plain one; fraction limbs zero, all ones, one unit, one half and random.
 std::vector<TFix150> EdgeOperands()
 {
@@ -204,20 +211,13 @@ TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
 
 // ---------------------------------------------------------------- square and step products
 
-using fixtest::FormsThisProcessorRuns;
-
-std::string FormName(const testing::TestParamInfo<TMulForm>& info)
-{
-    return fixtest::MulFormName(info.param);
-}
-
 std::string Show(const TOutcome& outcome)
 {
     return outcome.raised ? "EIntOverflow" : testing::PrintToString(outcome.value);
 }
 
-// FixSquareIn and FixStepProductsIn against the row form, product by product.
-class FixSquareTwinTest : public testing::TestWithParam<TMulForm> {
+// FixSquareIn and FixStepProductsIn against the row product, product by product.
+class FixSquareTwinTest : public fixtest::KernelTest {
 protected:
     void CheckSquare(const TFix150& A)
     {
@@ -232,18 +232,21 @@ protected:
         raised_ += want.raised;
         if ((got.raised != want.raised || !(got.value == want.value)) && ++failures_ <= kMaxReports)
             ADD_FAILURE() << "square of " << testing::PrintToString(A) << ": got " << Show(got)
-                          << ", the row form gives " << Show(want);
+                          << ", the row product gives " << Show(want);
     }
 
     void CheckStep(const TFix150& zx, const TFix150& zy)
     {
-        const TFixStepProducts got = FixStepProductsIn(GetParam(), zx, zy);
+        TFixStepProducts got{};
+        const unsigned raised = FixStepProductsIn(GetParam(), zx, zy, got);
+        const bool squareRaised = (raised & kFixSquareRaised) != 0;
+        const bool crossRaised = (raised & kFixCrossRaised) != 0;
         const TOutcome sx = Multiply(fixtest::ReferenceFixMul, zx, zx);
         const TOutcome sy = Multiply(fixtest::ReferenceFixMul, zy, zy);
         const TOutcome cross = Multiply(fixtest::ReferenceFixMul, zy, zx);
         raised_ += cross.raised;
         const bool squaresRaise = sx.raised || sy.raised;
-        bool same = got.squareRaised == squaresRaise && got.crossRaised == cross.raised;
+        bool same = squareRaised == squaresRaise && crossRaised == cross.raised;
         if (same && !squaresRaise)
             same = got.sx == sx.value && got.sy == sy.value;
         if (same && !cross.raised)
@@ -251,10 +254,10 @@ protected:
         if (!same && ++failures_ <= kMaxReports)
             ADD_FAILURE() << "zx = " << testing::PrintToString(zx)
                           << "\nzy = " << testing::PrintToString(zy) << "\ngot sx "
-                          << (got.squareRaised ? "EIntOverflow" : testing::PrintToString(got.sx))
+                          << (squareRaised ? "EIntOverflow" : testing::PrintToString(got.sx))
                           << ", sy " << testing::PrintToString(got.sy) << ", cross "
-                          << (got.crossRaised ? "EIntOverflow" : testing::PrintToString(got.cross))
-                          << "\nthe row form gives sx " << Show(sx) << ", sy " << Show(sy)
+                          << (crossRaised ? "EIntOverflow" : testing::PrintToString(got.cross))
+                          << "\nthe row product gives sx " << Show(sx) << ", sy " << Show(sy)
                           << ", cross " << Show(cross);
     }
 
@@ -328,8 +331,8 @@ TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
     EXPECT_EQ(failures_, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FixSquareTwinTest, testing::ValuesIn(FormsThisProcessorRuns()),
-                         FormName);
+INSTANTIATE_TEST_SUITE_P(Kernels, FixSquareTwinTest, testing::ValuesIn(fixtest::AllKernels()),
+                         fixtest::KernelParamName);
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FixMulTwinTest, testing::ValuesIn(Kernels()),
                          [](const auto& info) { return std::string(info.param.name); });

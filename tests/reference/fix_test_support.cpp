@@ -100,21 +100,26 @@ TFix150 TFixRandom::AnyValue()
     return x;
 }
 
-std::vector<TMulForm> FormsThisProcessorRuns()
+std::vector<TFixKernel> AllKernels()
 {
-    std::vector<TMulForm> forms;
-    for (TMulForm form : {TMulForm::Plain, TMulForm::Avx2, TMulForm::Avx512})
-        if (ProcessorRuns(form))
-            forms.push_back(form);
-    return forms;
+    return {TFixKernel::Plain, TFixKernel::Avx2, TFixKernel::Avx512};
 }
 
-const char* MulFormName(TMulForm form)
+std::vector<TFixKernel> KernelsThisProcessorRuns()
 {
-    switch (form) {
-    case TMulForm::Plain: return "Plain";
-    case TMulForm::Avx2: return "Avx2";
-    case TMulForm::Avx512: return "Avx512";
+    std::vector<TFixKernel> kernels;
+    for (TFixKernel kernel : AllKernels())
+        if (ProcessorRuns(kernel))
+            kernels.push_back(kernel);
+    return kernels;
+}
+
+const char* KernelTestName(TFixKernel kernel)
+{
+    switch (kernel) {
+    case TFixKernel::Plain: return "Plain";
+    case TFixKernel::Avx2: return "Avx2";
+    case TFixKernel::Avx512: return "Avx512";
     }
     return "Unknown";
 }

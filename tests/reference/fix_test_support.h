@@ -1,6 +1,6 @@
 // Shared helpers of the TFix150 tests and fuzz target: printing, exact conversion to and from
 // GMP integers, random operands with the limb patterns that exercise carries and borrows, and
-// the forms of the multiplication to run.
+// the kernels to run.
 #pragma once
 
 #include <gmpxx.h>
@@ -48,9 +48,10 @@ private:
     std::mt19937_64 engine_;
 };
 
-// Every form of the multiplication this processor runs, Plain first.
-std::vector<TMulForm> FormsThisProcessorRuns();
+// Every kernel, Plain first; a test on one this processor lacks skips itself (GTEST_SKIP).
+std::vector<TFixKernel> AllKernels();
+// Every kernel this processor runs, Plain first.
+std::vector<TFixKernel> KernelsThisProcessorRuns();
 // "Plain", "Avx2" or "Avx512": a name fit for a test case.
-const char* MulFormName(TMulForm form);
-
+const char* KernelTestName(TFixKernel kernel);
 }  // namespace fixtest

@@ -59,6 +59,53 @@ TEST(PixelRequestTest, WorkerRecordsOnlyFinalCounts)
     }
 }
 
+// Pixels taken two at a time (as the workers take them) leave every slot as pixels taken one
+// at a time do: counts, limits, errors in the iteration and in the conversions, and an odd
+// pixel at the end.
+TEST(PixelRequestTest, PairsRecordWhatSinglePixelsRecord)
+{
+    struct TView {
+        const char* name;
+        bool fixed;
+        Extended x, y, step;
+        int32_t lim;
+    };
+    const TView views[] = {
+        {"Default150", true, -2.0L, -1.2L, 0.2L, 200},
+        {"Default64", false, -2.0L, -1.2L, 0.2L, 200},
+        // 0 stays, 2e8 squares past the 150-bit range, 2.2e9 and more fail to convert.
+        {"Raises150", true, 0, 0, 2e8L, 20},
+        {"Overflows64", false, 0, 0, 4e2465L, 20},
+    };
+    for (const TView& v : views) {
+        SCOPED_TRACE(v.name);
+        TPixelInputs inputs;
+        inputs.Fixed = v.fixed;
+        inputs.Lim = v.lim;
+        inputs.Prec = v.fixed ? 150 : 64;
+        inputs.PixW = 12;
+        inputs.PixH = 10;  // 13 x 11 pixels: an odd number
+        inputs.XPosHi = v.x;
+        inputs.YPosHi = v.y;
+        inputs.Step = v.step;
+        TPixelRequest one(inputs), pairs(inputs);
+        while (one.ComputeNext()) {}
+        while (pairs.ComputeNextPair()) {}
+        int none = 0, counts = 0;
+        for (int32_t i = 0; i < one.Pixels; ++i) {
+            const uint32_t slot = one.Slot(i).load();
+            EXPECT_EQ(pairs.Slot(i).load(), slot) << "pixel " << i;
+            none += slot == TPixelRequest::kNone;
+            counts += slot >= TPixelRequest::kCount;
+        }
+        EXPECT_EQ(none + counts, one.Pixels);
+        if (std::string(v.name).starts_with("Default"))
+            EXPECT_EQ(none, 0);
+        else
+            EXPECT_GT(none, 0);
+    }
+}
+
 TEST(PixelRequestTest, ThePassOrderColumnByColumn)
 {
     TPixelInputs inputs;

@@ -238,14 +238,20 @@ const std::vector<Scenario> kYieldScenarios = {
      false},
 };
 
+// One thread computes every pixel alone; with two and three, the workers compute theirs in
+// pairs.
 TEST_P(PoolTest, PictureEqualsTheOneThreadPicture)
 {
     const Outcome alone = Draw(1);
-    const int64_t takenBefore = CountsTakenFromPool();
-    const Outcome pooled = Draw(kPoolThreads);
-    ExpectSameOutcome(alone, pooled);
-    if (GetParam().poolMustHelp) {
-        EXPECT_GT(CountsTakenFromPool(), takenBefore) << "no count came from the pool";
+    for (int threads : {2, kPoolThreads}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const int64_t takenBefore = CountsTakenFromPool();
+        const Outcome pooled = Draw(threads);
+        ExpectSameOutcome(alone, pooled);
+        // One worker beside the pass may, on a loaded machine, be given no time at all.
+        if (GetParam().poolMustHelp && threads == kPoolThreads) {
+            EXPECT_GT(CountsTakenFromPool(), takenBefore) << "no count came from the pool";
+        }
     }
     if (GetParam().raises) {
         // The error ended the pass part of the way: some entries are left at -1.

@@ -1,12 +1,13 @@
-// The escape-time loop of a vector form: zx, zy and the products stay in vector registers,
+// The escape-time loop of a vector kernel: zx, zy and the products stay in vector registers,
 // L5 in lane 0 up to L0 in lane 5 (lanes 6 and 7 zero), and leave them only on the rare paths
-// that the tested limb operations take. Then the form's entry points (fix_vector_forms.h).
-// A template by macro like fix_mul_vector.inc, which it includes: see there for the macros.
+// that the tested limb operations take. The loop itself is the one all kernels share
+// (fix_loop-inl.h); then the kernel's table (fix_kernels.h). A template by macro like
+// fix_mul_vector-inl.h, which it includes: see there for the macros.
 
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_mul_vector.inc"
+#include "fixed/fix_kernels.h"
+#include "fixed/fix_mul_vector-inl.h"
 #include "fixed/fix_step.h"
-#include "fixed/fix_vector_forms.h"
 #include "platform/runtime/checked.h"
 
 namespace fix150_detail::FIX_VECTOR_NAMESPACE {
@@ -108,66 +109,64 @@ FIX_VECTOR bool SmallSumAboveFour(__m256i sx, __m256i sy)
 
 // The products as the tested limb operations take them. The cross product only when it did
 // not fail; a magnitude never raises in its negation.
-FIX_VECTOR TStepProducts ScalarSquares(const TStepVectors& p)
+FIX_VECTOR TFixStepProducts ScalarSquares(const TStepVectors& p)
 {
-    TStepProducts s{};
+    TFixStepProducts s{};
     StoreFromL5(p.sx, s.sx);
     StoreFromL5(p.sy, s.sy);
     return s;
 }
 
-FIX_VECTOR TStepProducts ScalarProducts(const TStepVectors& p)
+FIX_VECTOR TFixStepProducts ScalarProducts(const TStepVectors& p)
 {
-    TStepProducts s = ScalarSquares(p);
+    TFixStepProducts s = ScalarSquares(p);
     StoreFromL5(p.crossMagnitude, s.cross);
     if ((SignBits(p.crossNegative) & 1) != 0)
         FixNeg(s.cross);
     return s;
 }
 
-// As the plain loop's TRepeatWatch (fix_iteration.cpp), on the limbs in vectors.
-struct TRepeatWatch {
-    __m256i savedX, savedY;  // the state at the start, before iteration 1
-    uint64_t nextSave;
-
-    FIX_VECTOR bool Repeats(__m256i zx, __m256i zy, int32_t n)
-    {
-        const __m256i same =
-            _mm256_and_si256(_mm256_cmpeq_epi32(zx, savedX), _mm256_cmpeq_epi32(zy, savedY));
-        if (SignBits(same) == 0xFF) [[unlikely]]
-            return true;
-        if (static_cast<uint64_t>(n) == nextSave) [[unlikely]] {
-            savedX = zx;
-            savedY = zy;
-            nextSave *= 2;
-        }
-        return false;
-    }
-};
-
 }  // namespace loop
 
 // The loop's rare paths, on the tested limb operations, kept out of its body so that the body
 // stays small.
 
-// zy := 2 * cross - cy and zx := sx - sy - cx by FixDouble and FixSub.
-[[gnu::target(FIX_VECTOR_TARGET), gnu::noinline, gnu::cold]] void
+// zy := 2 * cross - cy and zx := sx - sy - cx by FixDouble and FixSub; false when they raise.
+[[gnu::target(FIX_VECTOR_TARGET), gnu::noinline, gnu::cold]] bool
 TestedDifferences(const TStepVectors& p, const TFix150& cx, const TFix150& cy, __m256i& zx,
                   __m256i& zy)
 {
     using namespace loop;
-    const TStepProducts s = ScalarProducts(p);
-    TFix150 y = s.cross;
-    FixDouble(y);
-    FixSub(y, cy);
-    TFix150 x = s.sx;
-    FixSub(x, s.sy);
-    FixSub(x, cx);
-    zx = LimbsFromL5(x);
-    zy = LimbsFromL5(y);
+    const TFixStepProducts s = ScalarProducts(p);
+    try {
+        TFix150 y = s.cross;
+        FixDouble(y);
+        FixSub(y, cy);
+        TFix150 x = s.sx;
+        FixSub(x, s.sy);
+        FixSub(x, cx);
+        zx = LimbsFromL5(x);
+        zy = LimbsFromL5(y);
+        return true;
+    } catch (const EIntOverflow&) {
+        return false;
+    }
 }
 
-// The step's products by the column form, for operands outside the fast range.
+// The escape test by the tested FixSub, for squares outside the fast range: 1 when the point
+// escapes, -1 when the test raises.
+[[gnu::target(FIX_VECTOR_TARGET), gnu::noinline, gnu::cold]] int
+TestedAboveFour(const TStepVectors& p)
+{
+    const TFixStepProducts s = loop::ScalarSquares(p);
+    try {
+        return AboveFourChecked(s.sx, s.sy) ? 1 : 0;
+    } catch (const EIntOverflow&) {
+        return -1;
+    }
+}
+
+// The step's products by the plain column product, for operands outside the fast range.
 [[gnu::target(FIX_VECTOR_TARGET), gnu::noinline, gnu::cold]] unsigned
 ColumnProducts(const __m256i& zx, const __m256i& zy, TStepVectors& p)
 {
@@ -175,88 +174,108 @@ ColumnProducts(const __m256i& zx, const __m256i& zy, TStepVectors& p)
     TFix150 x, y;
     StoreFromL5(zx, x);
     StoreFromL5(zy, y);
-    TStepProducts s{};
+    TFixStepProducts s{};
     const unsigned raised = StepProductsColumns(x, y, s);
     p = {LimbsFromL5(s.sx), LimbsFromL5(s.sy), LimbsFromL5(s.cross), _mm256_setzero_si256()};
     return raised;
 }
 
-// The plain loop (fix_iteration.cpp) with the values in vector registers: the same steps,
-// paths and errors.
-template <TOrbitCheck Check>
-[[gnu::target(FIX_VECTOR_TARGET), gnu::flatten]] int32_t
-IterateLoop(const TFix150& cx, const TFix150& cy, int32_t Lim, int32_t* repeatFoundAt)
-{
-    using namespace loop;
-    if (repeatFoundAt != nullptr)
-        *repeatFoundAt = 0;
-    if (Lim <= 0)
-        return NotEscaped;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i notCx = Complemented(LimbsFromL5(cx));
-    const __m256i notCy = Complemented(LimbsFromL5(cy));
-    __m256i zx = zero, zy = zero;
-    TStepVectors p{zero, zero, zero, zero};  // the products of z = 0
-    bool crossRaised = false;
-    const bool smallC = InFastRange(cx.L0) && InFastRange(cy.L0);
-    [[maybe_unused]] loop::TRepeatWatch watch{zero, zero, 1};
-    for (int32_t n = 1;; ++n) {
-        if (crossRaised) [[unlikely]]
-            RaiseIntOverflow();
-        const bool smallSquares = IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy));
-        if (smallC && smallSquares && IntegerBelowSmall(Folded(p.crossMagnitude))) [[likely]] {
-            SmallDifferences(p, notCx, notCy, zx, zy);
-        } else {
-            TestedDifferences(p, cx, cy, zx, zy);
-        }
-        unsigned raised;
-        if (IntegerBelowSmall(_mm256_or_si256(Folded(zx), Folded(zy)))) [[likely]] {
-            raised = StepVectors(zx, zy, p);
-        } else {
-            raised = ColumnProducts(zx, zy, p);
-        }
-        if ((raised & kSquareRaised) != 0) [[unlikely]]
-            RaiseIntOverflow();
-        // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
-        if (IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy))) [[likely]] {
-            if (loop::SmallSumAboveFour(p.sx, p.sy))
-                return n;
-        } else {
-            const TStepProducts s = ScalarSquares(p);
-            if (AboveFourChecked(s.sx, s.sy))
-                return n;
-        }
-        if constexpr (Check == TOrbitCheck::StopOnRepeat) {
-            if (watch.Repeats(zx, zy, n)) {
-                if (repeatFoundAt != nullptr)
-                    *repeatFoundAt = n;
-                return NotEscaped;
-            }
-        }
-        if (n == Lim)
-            return NotEscaped;
-        crossRaised = (raised & kCrossRaised) != 0;
+// The vector kernel's steps for the shared loop: the plain kernel's (fix_iteration.cpp) with
+// the values in vector registers, the same paths and errors.
+struct TKernelOps {
+    using Value = __m256i;
+    using Products = TStepVectors;
+    struct Point {
+        TFix150 cx, cy;
+        __m256i notCx, notCy;
+        bool small;  // both in the fast range
+    };
+
+    FIX_VECTOR static Point PointOf(const TFix150& cx, const TFix150& cy)
+    {
+        using namespace loop;
+        return {cx, cy, Complemented(LimbsFromL5(cx)), Complemented(LimbsFromL5(cy)),
+                InFastRange(cx.L0) && InFastRange(cy.L0)};
     }
-}
+    FIX_VECTOR static __m256i Zero() { return _mm256_setzero_si256(); }
+    FIX_VECTOR static TStepVectors ZeroProducts() { return {Zero(), Zero(), Zero(), Zero()}; }
+
+    FIX_VECTOR static bool Differences(const TStepVectors& p, const Point& c, __m256i& zx,
+                                       __m256i& zy)
+    {
+        using namespace loop;
+        const bool smallSquares = IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy));
+        if (c.small && smallSquares && IntegerBelowSmall(Folded(p.crossMagnitude))) [[likely]] {
+            SmallDifferences(p, c.notCx, c.notCy, zx, zy);
+            return true;
+        }
+        return TestedDifferences(p, c.cx, c.cy, zx, zy);
+    }
+
+    FIX_VECTOR static unsigned StepProducts(__m256i zx, __m256i zy, TStepVectors& p)
+    {
+        using namespace loop;
+        if (IntegerBelowSmall(_mm256_or_si256(Folded(zx), Folded(zy)))) [[likely]]
+            return StepVectors(zx, zy, p);
+        return ColumnProducts(zx, zy, p);
+    }
+
+    FIX_VECTOR static void StepProductsPair(__m256i zxA, __m256i zyA, TStepVectors& pA,
+                                            unsigned& raisedA, __m256i zxB, __m256i zyB,
+                                            TStepVectors& pB, unsigned& raisedB)
+    {
+        using namespace loop;
+        const __m256i all = _mm256_or_si256(_mm256_or_si256(Folded(zxA), Folded(zyA)),
+                                            _mm256_or_si256(Folded(zxB), Folded(zyB)));
+        if (IntegerBelowSmall(all)) [[likely]]
+            return StepVectorsPair(zxA, zyA, pA, raisedA, zxB, zyB, pB, raisedB);
+        raisedA = StepProducts(zxA, zyA, pA);
+        raisedB = StepProducts(zxB, zyB, pB);
+    }
+
+    FIX_VECTOR static int AboveFour(const TStepVectors& p)
+    {
+        using namespace loop;
+        if (IntegerBelowSmall(_mm256_or_si256(p.sx, p.sy))) [[likely]]
+            return loop::SmallSumAboveFour(p.sx, p.sy) ? 1 : 0;
+        return TestedAboveFour(p);
+    }
+
+    FIX_VECTOR static bool Same(__m256i zx, __m256i zy, __m256i savedX, __m256i savedY)
+    {
+        const __m256i same =
+            _mm256_and_si256(_mm256_cmpeq_epi32(zx, savedX), _mm256_cmpeq_epi32(zy, savedY));
+        return lanes::SignBits(same) == 0xFF;
+    }
+};
+
+}  // namespace fix150_detail::FIX_VECTOR_NAMESPACE
+
+#define FIX_LOOP_NAMESPACE FIX_VECTOR_NAMESPACE
+#define FIX_LOOP FIX_VECTOR
+#define FIX_LOOP_ENTRY [[gnu::target(FIX_VECTOR_TARGET), gnu::flatten]]
+#define FIX_LOOP_OUTLINE [[gnu::target(FIX_VECTOR_TARGET), gnu::flatten, gnu::noinline]]
+#define FIX_LOOP_PAIRS 1
+#include "fixed/fix_loop-inl.h"
+#undef FIX_LOOP_NAMESPACE
+#undef FIX_LOOP
+#undef FIX_LOOP_ENTRY
+#undef FIX_LOOP_OUTLINE
+#undef FIX_LOOP_PAIRS
+
+namespace fix150_detail::FIX_VECTOR_NAMESPACE {
 
 [[gnu::target(FIX_VECTOR_TARGET)]] bool Mul(TFix150& A, TFix150 B) { return MulVector(A, B); }
 
 [[gnu::target(FIX_VECTOR_TARGET)]] bool Square(TFix150& A) { return SquareVector(A); }
 
 [[gnu::target(FIX_VECTOR_TARGET)]] unsigned StepProducts(const TFix150& zx, const TFix150& zy,
-                                                         TStepProducts& p)
+                                                         TFixStepProducts& p)
 {
     return StepProductsVector(zx, zy, p);
 }
 
-// One choice per call, so the loop itself never asks which check it runs.
-int32_t Iterate(TOrbitCheck check, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                int32_t* repeatFoundAt)
-{
-    if (check == TOrbitCheck::Plain)
-        return IterateLoop<TOrbitCheck::Plain>(cx, cy, Lim, repeatFoundAt);
-    return IterateLoop<TOrbitCheck::StopOnRepeat>(cx, cy, Lim, repeatFoundAt);
-}
+const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePair};
 
 }  // namespace fix150_detail::FIX_VECTOR_NAMESPACE
 

@@ -1,13 +1,13 @@
-// FixMul's vector form: the same digits, products and cells as the plain column form, eight
-// 32-bit lanes at a time, for operands in the fast range (the plain form takes the rest).
-// A template by macro, included once by each vector form's own file (fix_vector_avx2.cpp,
+// FixMul's vector kernel: the same digits, products and cells as the plain column product,
+// eight 32-bit lanes at a time, for operands in the fast range (the column product takes the
+// rest). A template by macro, included once by each vector kernel's own file (fix_vector_avx2.cpp,
 // fix_vector_avx512.cpp), which first defines
-//   FIX_VECTOR_NAMESPACE     the form's namespace inside fix150_detail,
+//   FIX_VECTOR_NAMESPACE     the kernel's namespace inside fix150_detail,
 //   FIX_VECTOR_TARGET        the instruction sets every function here is built for,
 //   FIX_VECTOR_AVX512        1 where the target has AVX-512 VL and VNNI (valignd, vpdpwssd),
 //                            else 0.
 // Every function carries its target itself, so nothing is built with -mavx2 and the callers
-// choose a form at run time (fixed/fix_mul.h). Each form computes every lane the same way.
+// choose a kernel at run time (fixed/fix_mul.h). Each kernel computes every lane the same way.
 
 #include <immintrin.h>
 
@@ -375,7 +375,7 @@ FIX_VECTOR bool SquareVector(TFix150& A)
     return SquareFast(A);
 }
 
-FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TStepProducts& p)
+FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]]
         return StepProductsColumns(zx, zy, p);
@@ -387,7 +387,7 @@ FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TSt
     const bool squares = ProductOfParts<false>(X, xPairs, X, WindowsOf(X), p.sx) &
         ProductOfParts<false>(Y, PairsOf(Y), Y, yWindows, p.sy);
     const bool cross = ProductOfParts<true>(X, xPairs, Y, yWindows, p.cross);
-    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
+    return (squares ? 0u : kFixSquareRaised) | (cross ? 0u : kFixCrossRaised);
 }
 
 // The three products of a step kept in vectors (LimbsFromL5's order) for the loop that stays in
@@ -409,7 +409,33 @@ FIX_VECTOR unsigned StepVectors(__m256i zx, __m256i zy, TStepVectors& p)
     const bool cross = MagnitudeOfParts(X, xPairs, Y, yWindows, p.crossMagnitude);
     squares &= MagnitudeOfParts(Y, PairsOf(Y), Y, yWindows, p.sy);
     p.crossNegative = _mm256_xor_si256(X.sign, Y.sign);
-    return (squares ? 0u : kSquareRaised) | (cross ? 0u : kCrossRaised);
+    return (squares ? 0u : kFixSquareRaised) | (cross ? 0u : kFixCrossRaised);
+}
+
+// StepVectors on two points at once, each product of one beside the same product of the
+// other, so that the processor runs the two chains together. Each point's products and bits
+// are exactly StepVectors' for it.
+FIX_VECTOR void StepVectorsPair(__m256i zxA, __m256i zyA, TStepVectors& pA, unsigned& raisedA,
+                                __m256i zxB, __m256i zyB, TStepVectors& pB, unsigned& raisedB)
+{
+    const TFactor XA = FactorOfLimbs(zxA);
+    const TFactor XB = FactorOfLimbs(zxB);
+    const TFactor YA = FactorOfLimbs(zyA);
+    const TFactor YB = FactorOfLimbs(zyB);
+    const TPairs xPairsA = PairsOf(XA);
+    const TPairs xPairsB = PairsOf(XB);
+    bool squaresA = MagnitudeOfParts(XA, xPairsA, XA, WindowsOf(XA), pA.sx);
+    bool squaresB = MagnitudeOfParts(XB, xPairsB, XB, WindowsOf(XB), pB.sx);
+    const TWindows yWindowsA = WindowsOf(YA);
+    const TWindows yWindowsB = WindowsOf(YB);
+    const bool crossA = MagnitudeOfParts(XA, xPairsA, YA, yWindowsA, pA.crossMagnitude);
+    const bool crossB = MagnitudeOfParts(XB, xPairsB, YB, yWindowsB, pB.crossMagnitude);
+    squaresA &= MagnitudeOfParts(YA, PairsOf(YA), YA, yWindowsA, pA.sy);
+    squaresB &= MagnitudeOfParts(YB, PairsOf(YB), YB, yWindowsB, pB.sy);
+    pA.crossNegative = _mm256_xor_si256(XA.sign, YA.sign);
+    pB.crossNegative = _mm256_xor_si256(XB.sign, YB.sign);
+    raisedA = (squaresA ? 0u : kFixSquareRaised) | (crossA ? 0u : kFixCrossRaised);
+    raisedB = (squaresB ? 0u : kFixSquareRaised) | (crossB ? 0u : kFixCrossRaised);
 }
 
 }  // namespace fix150_detail::FIX_VECTOR_NAMESPACE
