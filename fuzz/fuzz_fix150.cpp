@@ -180,19 +180,6 @@ std::string Show(const TFix150& x)
 
 }  // namespace
 
-// What FixIterateFromIn gives one orbit alone, as a TFixOrbit.
-TFixOrbit Alone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                TOrbitCheck check)
-{
-    TFixOrbit orbit{cx, cy};
-    try {
-        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
-    } catch (const EIntOverflow&) {
-        orbit.raised = true;
-    }
-    return orbit;
-}
-
 std::string ShowOrbit(const TFixOrbit& orbit)
 {
     if (orbit.raised)
@@ -208,8 +195,8 @@ int CheckPair(const TFix150& a, const TFix150& b, uint8_t shapeA, uint8_t shapeB
     const int32_t Lim = 1 + ((shapeA ^ shapeB) & 0x7F);
     static const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
     for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
-        const TFixOrbit wantA = Alone(TFixKernel::Plain, a, b, Lim, check);
-        const TFixOrbit wantB = Alone(TFixKernel::Plain, b, a, Lim, check);
+        const TFixOrbit wantA = fixtest::IterateAlone(TFixKernel::Plain, a, b, Lim, check);
+        const TFixOrbit wantB = fixtest::IterateAlone(TFixKernel::Plain, b, a, Lim, check);
         for (TFixKernel kernel : kernels) {
             TFixOrbit gotA{a, b}, gotB{b, a};
             FixIteratePairIn(kernel, gotA, gotB, Lim, check);

@@ -168,18 +168,6 @@ TEST(FixIterationKernelsAgreeTest, DefaultPictureCountForCount)
 
 // ---------------------------------------------------------------- two orbits at once
 
-TFixOrbit Alone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                TOrbitCheck check)
-{
-    TFixOrbit orbit{cx, cy};
-    try {
-        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
-    } catch (const EIntOverflow&) {
-        orbit.raised = true;
-    }
-    return orbit;
-}
-
 std::string Show(const TFixOrbit& o)
 {
     if (o.raised)
@@ -251,8 +239,8 @@ TEST_P(FixIterationKernelsTest, PairEndsEachOrbitAsAlone)
         SCOPED_TRACE(c.name);
         for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
             SCOPED_TRACE(check == TOrbitCheck::Plain ? "plain" : "stop on repeat");
-            const TFixOrbit wantA = Alone(GetParam(), c.ax, c.ay, c.Lim, check);
-            const TFixOrbit wantB = Alone(GetParam(), c.bx, c.by, c.Lim, check);
+            const TFixOrbit wantA = fixtest::IterateAlone(GetParam(), c.ax, c.ay, c.Lim, check);
+            const TFixOrbit wantB = fixtest::IterateAlone(GetParam(), c.bx, c.by, c.Lim, check);
             EXPECT_TRUE(c.shows(wantA, wantB)) << Show(wantA) << ", " << Show(wantB);
             for (bool swapped : {false, true}) {
                 TFixOrbit a{c.ax, c.ay}, b{c.bx, c.by};

@@ -1,5 +1,7 @@
 #include "tests/reference/fix_test_support.h"
 
+#include "platform/runtime/errors.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -122,6 +124,18 @@ const char* KernelTestName(TFixKernel kernel)
     case TFixKernel::Avx512: return "Avx512";
     }
     return "Unknown";
+}
+
+TFixOrbit IterateAlone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                       TOrbitCheck check)
+{
+    TFixOrbit orbit{cx, cy};
+    try {
+        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
+    } catch (const EIntOverflow&) {
+        orbit.raised = true;
+    }
+    return orbit;
 }
 
 }  // namespace fixtest

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixed/fix150.h"
+#include "fixed/fix_iteration.h"
 #include "fixed/fix_mul.h"
 
 // Limbs as L0 in decimal and L1..L5 in hex, then the value rounded to Extended.
@@ -54,4 +55,8 @@ std::vector<TFixKernel> AllKernels();
 std::vector<TFixKernel> KernelsThisProcessorRuns();
 // "Plain", "Avx2" or "Avx512": a name fit for a test case.
 const char* KernelTestName(TFixKernel kernel);
+
+// What FixIterateFromIn gives one orbit alone, as a TFixOrbit: what a pair must give each orbit.
+TFixOrbit IterateAlone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
+                       TOrbitCheck check);
 }  // namespace fixtest
