@@ -4,7 +4,7 @@
 
 #include "fixed/fix_kernels.h"
 #include "fixed/fix_mul.h"
-#include "fixed/fix_mul_columns.h"
+#include "fixed/fix_mul_words.h"
 #include "fixed/fix_step.h"
 #include "platform/runtime/checked.h"
 
@@ -18,133 +18,116 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 
 namespace fix150_detail::plain {
 
-// The sums and differences of a step in one pass over the limbs each (kSmall, fixed/fix_step.h).
-inline int32_t CarryOut(int32_t s)
-{
-    return s >> 30;  // floor(s / 2^30): -2 .. 1 for the sums below
-}
-
-// zy := 2 * cross - cy and zx := sx - sy - cx. Needs |cross|, |cx|, |cy| and the squares
-// sx, sy (never negative) below 2^29.
-[[gnu::always_inline]] inline void SmallDifferences(const TFixStepProducts& p, const TFix150& cx,
-                                                    const TFix150& cy, TFix150& zx, TFix150& zy)
-{
-    assert(InFastRange(p.cross.L0) && InFastRange(cx.L0) && InFastRange(cy.L0));
-    assert(p.sx.L0 >= 0 && p.sx.L0 < kSmall && p.sy.L0 >= 0 && p.sy.L0 < kSmall);
-    int32_t y = 2 * p.cross.L5 - cy.L5;
-    int32_t x = p.sx.L5 - p.sy.L5 - cx.L5;
-    zy.L5 = y & FixFractionMask;
-    zx.L5 = x & FixFractionMask;
-    y = 2 * p.cross.L4 - cy.L4 + CarryOut(y);
-    x = p.sx.L4 - p.sy.L4 - cx.L4 + CarryOut(x);
-    zy.L4 = y & FixFractionMask;
-    zx.L4 = x & FixFractionMask;
-    y = 2 * p.cross.L3 - cy.L3 + CarryOut(y);
-    x = p.sx.L3 - p.sy.L3 - cx.L3 + CarryOut(x);
-    zy.L3 = y & FixFractionMask;
-    zx.L3 = x & FixFractionMask;
-    y = 2 * p.cross.L2 - cy.L2 + CarryOut(y);
-    x = p.sx.L2 - p.sy.L2 - cx.L2 + CarryOut(x);
-    zy.L2 = y & FixFractionMask;
-    zx.L2 = x & FixFractionMask;
-    y = 2 * p.cross.L1 - cy.L1 + CarryOut(y);
-    x = p.sx.L1 - p.sy.L1 - cx.L1 + CarryOut(x);
-    zy.L1 = y & FixFractionMask;
-    zx.L1 = x & FixFractionMask;
-    zy.L0 = 2 * p.cross.L0 - cy.L0 + CarryOut(y);
-    zx.L0 = p.sx.L0 - p.sy.L0 - cx.L0 + CarryOut(x);
-}
-
-// Whether sx + sy > 4, for squares below 2^29: the sign of 4 - sx - sy, which is then exact.
-[[gnu::always_inline]] inline bool SmallSumAboveFour(const TFix150& sx, const TFix150& sy)
-{
-    assert(sx.L0 >= 0 && sx.L0 < kSmall && sy.L0 >= 0 && sy.L0 < kSmall);
-    int32_t s = sx.L5 + sy.L5;
-    int32_t rest = s & FixFractionMask;
-    s = sx.L4 + sy.L4 + CarryOut(s);
-    rest |= s & FixFractionMask;
-    s = sx.L3 + sy.L3 + CarryOut(s);
-    rest |= s & FixFractionMask;
-    s = sx.L2 + sy.L2 + CarryOut(s);
-    rest |= s & FixFractionMask;
-    s = sx.L1 + sy.L1 + CarryOut(s);
-    rest |= s & FixFractionMask;
-    const int32_t whole = sx.L0 + sy.L0 + CarryOut(s);  // the integer part of sx + sy
-    return whole > 4 || (whole == 4 && rest != 0);
-}
-
-// The tested paths, for operands outside the fast range: out of the loop's body, and
-// reporting EIntOverflow as false.
-[[gnu::noinline, gnu::cold]] bool TestedDifferences(const TFixStepProducts& p, const TFix150& cx,
-                                                    const TFix150& cy, TFix150& zx, TFix150& zy)
+// The tested paths, for operands outside the fast range: on the limbs, out of the loop's body,
+// and reporting EIntOverflow as false.
+[[gnu::noinline, gnu::cold]] bool TestedDifferences(const TStepWords& p, const TFix150& cx,
+                                                    const TFix150& cy, TWords& zx, TWords& zy)
 {
     try {
-        zy = p.cross;
-        FixDouble(zy);
-        FixSub(zy, cy);
-        zx = p.sx;
-        FixSub(zx, p.sy);
-        FixSub(zx, cx);
+        TFix150 y = Fix150Of(p.cross);
+        FixDouble(y);
+        FixSub(y, cy);
+        TFix150 x = Fix150Of(p.sx);
+        FixSub(x, Fix150Of(p.sy));
+        FixSub(x, cx);
+        zx = WordsOf(x);
+        zy = WordsOf(y);
         return true;
     } catch (const EIntOverflow&) {
         return false;
     }
 }
 
-[[gnu::noinline, gnu::cold]] int TestedAboveFour(const TFix150& sx, const TFix150& sy)
+[[gnu::noinline, gnu::cold]] int TestedAboveFour(const TStepWords& p)
 {
     try {
-        return AboveFourChecked(sx, sy) ? 1 : 0;
+        return AboveFourChecked(Fix150Of(p.sx), Fix150Of(p.sy)) ? 1 : 0;
     } catch (const EIntOverflow&) {
         return -1;
     }
 }
 
-// The plain kernel's steps for the shared loop (fix_loop-inl.h).
+[[gnu::noinline, gnu::cold]] unsigned TestedProducts(const TWords& zx, const TWords& zy,
+                                                     TStepWords& p)
+{
+    TFixStepProducts s{};
+    const unsigned raised = StepProductsByWords(Fix150Of(zx), Fix150Of(zy), s);
+    p = {WordsOf(s.sx), WordsOf(s.sy), WordsOf(s.cross)};
+    return raised;
+}
+
+// Both squares (never negative) below 2^29: then the one-pass sums and the escape test
+// cannot fail (kSmall, fixed/fix_step.h).
+[[gnu::always_inline]] inline bool SmallSquares(const TStepWords& p)
+{
+    return IntegerPart(p.sx) < kSmall && IntegerPart(p.sy) < kSmall;
+}
+
+// The plain kernel's steps for the shared loop (fix_loop-inl.h), on the 192-bit words of
+// fixed/fix_mul_words.h: in the fast range every sum below is the exact one, which is what the
+// tested limb operations give there.
 struct TKernelOps {
-    using Value = TFix150;
-    using Products = TFixStepProducts;
+    using Value = TWords;
+    using Products = TStepWords;
     struct Point {
         TFix150 cx, cy;
+        TWords notCx, notCy;
         bool small;  // both in the fast range
     };
 
     static Point PointOf(const TFix150& cx, const TFix150& cy)
     {
-        return {cx, cy, InFastRange(cx.L0) && InFastRange(cy.L0)};
+        return {cx, cy, Complement(WordsOf(cx)), Complement(WordsOf(cy)),
+                InFastRange(cx.L0) && InFastRange(cy.L0)};
     }
-    static TFix150 Zero() { return TFix150{}; }
-    static TFixStepProducts ZeroProducts() { return TFixStepProducts{}; }
+    static TWords Zero() { return TWords{}; }
+    static TStepWords ZeroProducts() { return TStepWords{}; }
 
-    [[gnu::always_inline]] static bool Differences(const TFixStepProducts& p, const Point& c,
-                                                   TFix150& zx, TFix150& zy)
+    // zy := 2 * cross - cy = 2 * cross + ~cy + 1 and zx := sx - sy - cx = sx + ~sy + ~cx + 2.
+    [[gnu::always_inline]] static bool Differences(const TStepWords& p, const Point& c, TWords& zx,
+                                                   TWords& zy)
     {
-        const bool smallSquares = p.sx.L0 < kSmall && p.sy.L0 < kSmall;
-        if (c.small && smallSquares && InFastRange(p.cross.L0)) [[likely]] {
-            SmallDifferences(p, c.cx, c.cy, zx, zy);
+        if (c.small && SmallSquares(p) && InFastRange(IntegerPart(p.cross))) [[likely]] {
+            zy = Sum(Sum(p.cross, p.cross), c.notCy, 1);
+            zx = Sum(Sum(p.sx, Complement(p.sy), 1), c.notCx, 1);
             return true;
         }
         return TestedDifferences(p, c.cx, c.cy, zx, zy);
     }
 
-    [[gnu::always_inline]] static unsigned StepProducts(const TFix150& zx, const TFix150& zy,
-                                                        TFixStepProducts& p)
+    [[gnu::always_inline]] static unsigned StepProducts(const TWords& zx, const TWords& zy,
+                                                        TStepWords& p)
     {
-        return StepProductsColumns(zx, zy, p);
+        if (InFastRange(IntegerPart(zx)) && InFastRange(IntegerPart(zy))) [[likely]]
+            return FastStepWords(zx, zy, p);
+        return TestedProducts(zx, zy, p);
     }
 
-    [[gnu::always_inline]] static int AboveFour(const TFixStepProducts& p)
+    // Each orbit's products in one straight run, which the processor overlaps.
+    [[gnu::always_inline]] static void StepProductsPair(const TWords& zxA, const TWords& zyA,
+                                                        TStepWords& pA, unsigned& raisedA,
+                                                        const TWords& zxB, const TWords& zyB,
+                                                        TStepWords& pB, unsigned& raisedB)
     {
-        if (p.sx.L0 < kSmall && p.sy.L0 < kSmall) [[likely]]
-            return SmallSumAboveFour(p.sx, p.sy) ? 1 : 0;
-        return TestedAboveFour(p.sx, p.sy);
+        raisedA = StepProducts(zxA, zyA, pA);
+        raisedB = StepProducts(zxB, zyB, pB);
     }
 
-    // The lowest limb almost always differs, so one compare settles most iterations.
-    [[gnu::always_inline]] static bool Same(const TFix150& zx, const TFix150& zy,
-                                            const TFix150& savedX, const TFix150& savedY)
+    // sx + sy > 4 = 2^152 / 2^150, exactly, for squares below 2^29.
+    [[gnu::always_inline]] static int AboveFour(const TStepWords& p)
     {
-        return zx.L5 == savedX.L5 && zx == savedX && zy == savedY;
+        if (!SmallSquares(p)) [[unlikely]]
+            return TestedAboveFour(p);
+        const TWords s = Sum(p.sx, p.sy);
+        constexpr uint64_t kFour = uint64_t{4} << 22;
+        return s.w[2] > kFour || (s.w[2] == kFour && (s.w[1] | s.w[0]) != 0) ? 1 : 0;
+    }
+
+    // The lowest word almost always differs, so one compare settles most iterations.
+    [[gnu::always_inline]] static bool Same(const TWords& zx, const TWords& zy,
+                                            const TWords& savedX, const TWords& savedY)
+    {
+        return zx.w[0] == savedX.w[0] && zx == savedX && zy == savedY;
     }
 };
 
@@ -154,7 +137,7 @@ struct TKernelOps {
 #define FIX_LOOP [[gnu::always_inline]] inline
 #define FIX_LOOP_ENTRY
 #define FIX_LOOP_OUTLINE [[gnu::noinline]]
-#define FIX_LOOP_PAIRS 0
+#define FIX_LOOP_PAIRS 1
 #include "fixed/fix_loop-inl.h"
 #undef FIX_LOOP_NAMESPACE
 #undef FIX_LOOP
@@ -165,18 +148,18 @@ struct TKernelOps {
 namespace fix150_detail::plain {
 namespace {
 
-bool Mul(TFix150& A, TFix150 B) { return MulColumns(A, B); }
-bool Square(TFix150& A) { return SquareColumns(A); }
+bool Mul(TFix150& A, TFix150 B) { return MulByWords(A, B); }
+bool Square(TFix150& A) { return SquareByWords(A); }
 unsigned StepProducts(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 {
-    return StepProductsColumns(zx, zy, p);
+    return StepProductsByWords(zx, zy, p);
 }
 
 }  // namespace
 
-// Two orbits side by side ran 1.2 to 1.35 times slower than one after the other in this
-// kernel (AMD EPYC, Zen 3), so it has no side-by-side loop and its pair runs them in turn.
-const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePairInTurn};
+// Two orbits side by side: one orbit's chain of multiplications and carries leaves most of
+// the processor's units idle, and the other's fills them (fixed/README.md has the figures).
+const TKernelEntries kEntries{Mul, Square, StepProducts, IterateOne, IteratePair};
 
 }  // namespace fix150_detail::plain
 

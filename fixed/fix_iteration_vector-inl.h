@@ -175,7 +175,7 @@ ColumnProducts(const __m256i& zx, const __m256i& zy, TStepVectors& p)
     StoreFromL5(zx, x);
     StoreFromL5(zy, y);
     TFixStepProducts s{};
-    const unsigned raised = StepProductsColumns(x, y, s);
+    const unsigned raised = StepProductsByWords(x, y, s);
     p = {LimbsFromL5(s.sx), LimbsFromL5(s.sy), LimbsFromL5(s.cross), _mm256_setzero_si256()};
     return raised;
 }

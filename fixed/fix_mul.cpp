@@ -45,7 +45,7 @@ bool ProcessorRuns(TFixKernel kernel)
     return false;
 }
 
-TFixKernel ProcessorKernel()
+TFixKernel WidestKernel()
 {
     if (ProcessorRuns(TFixKernel::Avx512))
         return TFixKernel::Avx512;
@@ -62,28 +62,27 @@ const char* FixKernelName(TFixKernel kernel)
     return "?";
 }
 
-TFixKernelChoice ChooseFixKernel(TFixKernel processorBest, const char* requested,
-                                 const char* noAvx2)
+TFixKernelChoice ChooseFixKernel(TFixKernel widest, const char* requested, const char* noAvx2)
 {
     const bool refused = noAvx2 != nullptr && *noAvx2 != '\0' && std::strcmp(noAvx2, "0") != 0;
     if (refused)
         return {TFixKernel::Plain, {}};
     if (requested == nullptr || *requested == '\0')
-        return {processorBest, {}};
-    const std::string best = FixKernelName(processorBest);
+        return {kDefaultFixKernel, {}};
+    const std::string fallback = FixKernelName(kDefaultFixKernel);
     for (TFixKernel kernel : kKernels) {
         if (std::strcmp(requested, FixKernelName(kernel)) != 0)
             continue;
-        // The kernels nest: the processor runs every one up to its best.
-        if (kernel <= processorBest)
+        // The kernels nest: the processor runs every one up to its widest.
+        if (kernel <= widest)
             return {kernel, {}};
-        return {processorBest,
+        return {kDefaultFixKernel,
                 "ZEPHRANE_FIX_KERNEL=" + std::string(requested) +
-                    ": this processor does not run that kernel; using " + best};
+                    ": this processor does not run that kernel; using " + fallback};
     }
-    return {processorBest,
+    return {kDefaultFixKernel,
             "ZEPHRANE_FIX_KERNEL=" + std::string(requested) +
-                ": not one of plain, avx2, avx512; using " + best};
+                ": not one of plain, avx2, avx512; using " + fallback};
 }
 
 TFixKernel FixKernel()
@@ -91,7 +90,7 @@ TFixKernel FixKernel()
     // A function-local static: initialised once, thread-safe, read-only afterwards.
     static const TFixKernel kernel = [] {
         const TFixKernelChoice choice = ChooseFixKernel(
-            ProcessorKernel(), std::getenv("ZEPHRANE_FIX_KERNEL"), std::getenv("ZEPHRANE_NO_AVX2"));
+            WidestKernel(), std::getenv("ZEPHRANE_FIX_KERNEL"), std::getenv("ZEPHRANE_NO_AVX2"));
         if (!choice.warning.empty())
             std::fprintf(stderr, "%s\n", choice.warning.c_str());
         return choice.kernel;

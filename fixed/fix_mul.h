@@ -1,7 +1,7 @@
 // The kernels of the 150-bit arithmetic and the run-time choice between them. Every kernel
-// gives the same limbs, counts and errors. The program uses the best kernel the processor runs
-// (AVX-512, then AVX2, then plain C++), or the one ZEPHRANE_FIX_KERNEL names; ZEPHRANE_NO_AVX2=1
-// keeps it to the plain kernel. The choice is made once, on first use, and never changes;
+// gives the same limbs, counts and errors. The program uses the plain C++ kernel, the fastest
+// (fixed/README.md), or the one ZEPHRANE_FIX_KERNEL names; ZEPHRANE_NO_AVX2=1 keeps it to the
+// plain kernel. The choice is made once, on first use, and never changes;
 // everything else here is a pure function of its operands.
 #pragma once
 
@@ -15,21 +15,23 @@ enum class TFixKernel { Plain, Avx2, Avx512 };
 
 // Whether this processor runs the kernel (Plain always).
 bool ProcessorRuns(TFixKernel kernel);
-// The best kernel this processor runs.
-TFixKernel ProcessorKernel();
+// The widest vector kernel this processor runs, or Plain.
+TFixKernel WidestKernel();
+// The kernel used when none is named: the fastest on every processor measured.
+constexpr TFixKernel kDefaultFixKernel = TFixKernel::Plain;
 // "plain", "avx2" or "avx512", as ZEPHRANE_FIX_KERNEL names it.
 const char* FixKernelName(TFixKernel kernel);
 
-// The rule of the choice, from the processor's best kernel and the values of
+// The rule of the choice, from the processor's widest kernel and the values of
 // ZEPHRANE_FIX_KERNEL and ZEPHRANE_NO_AVX2 (null when unset). ZEPHRANE_NO_AVX2 set to anything
 // but "" or "0" gives Plain. Otherwise the kernel ZEPHRANE_FIX_KERNEL names, when the processor
-// runs it; a kernel it lacks, or an unknown name, gives the best one and a line in warning
-// (left empty otherwise).
+// runs it; unset or empty, the default; a kernel the processor lacks, or an unknown name, gives
+// the default and a line in warning (left empty otherwise).
 struct TFixKernelChoice {
     TFixKernel kernel;
     std::string warning;
 };
-TFixKernelChoice ChooseFixKernel(TFixKernel processorBest, const char* requested,
+TFixKernelChoice ChooseFixKernel(TFixKernel widest, const char* requested,
                                  const char* noAvx2);
 // The kernel this program uses, chosen once (the warning, if any, goes to stderr then).
 TFixKernel FixKernel();

@@ -1,6 +1,5 @@
-// FixMul's vector kernel: the same digits, products and cells as the plain column product,
-// eight 32-bit lanes at a time, for operands in the fast range (the column product takes the
-// rest). A template by macro, included once by each vector kernel's own file (fix_vector_avx2.cpp,
+// FixMul's vector kernel: base-32768 digits, their products and cells, eight 32-bit lanes at a
+// time, for operands in the fast range (the plain kernel's word product takes the rest). A template by macro, included once by each vector kernel's own file (fix_vector_avx2.cpp,
 // fix_vector_avx512.cpp), which first defines
 //   FIX_VECTOR_NAMESPACE     the kernel's namespace inside fix150_detail,
 //   FIX_VECTOR_TARGET        the instruction sets every function here is built for,
@@ -15,11 +14,14 @@
 #include <cstdint>
 
 #include "fixed/fix150.h"
-#include "fixed/fix_mul_columns.h"
+#include "fixed/fix_mul_words.h"
 
 #define FIX_VECTOR [[gnu::always_inline, gnu::target(FIX_VECTOR_TARGET)]] inline
 
 namespace fix150_detail::FIX_VECTOR_NAMESPACE {
+
+constexpr int32_t kDigitBits = 15;
+constexpr int32_t kDigitMask = 0x7FFF;
 
 // Lane helpers.
 namespace lanes {
@@ -364,21 +366,21 @@ FIX_VECTOR bool SquareFast(TFix150& A)
 FIX_VECTOR bool MulVector(TFix150& A, TFix150 B)
 {
     if (!InFastRange(A.L0) || !InFastRange(B.L0)) [[unlikely]]
-        return MulColumns(A, B);
+        return MulByWords(A, B);
     return MulFast(A, B);
 }
 
 FIX_VECTOR bool SquareVector(TFix150& A)
 {
     if (!InFastRange(A.L0)) [[unlikely]]
-        return MulColumns(A, A);
+        return MulByWords(A, A);
     return SquareFast(A);
 }
 
 FIX_VECTOR unsigned StepProductsVector(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
 {
     if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]]
-        return StepProductsColumns(zx, zy, p);
+        return StepProductsByWords(zx, zy, p);
     // The parts of zx and zy serve all three products.
     const TFactor X = FactorOf(zx);
     const TFactor Y = FactorOf(zy);

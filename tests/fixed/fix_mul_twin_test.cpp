@@ -140,6 +140,8 @@ std::vector<TFix150> EdgeOperands()
         values.push_back({l0, kMask, kMask, kMask, kMask, kMask});
         values.push_back({l0, 0, 0, 0, 0, 1});
         values.push_back({l0, 1 << 29, 0, 0, 0, 0});
+        values.push_back({l0, 0xFF, 0, 0xF, 0, 0});
+        values.push_back({l0, 0x100, kMask, 0x10, kMask, kMask});
         values.push_back({l0, random.Fraction(), random.Fraction(), random.Fraction(),
                           random.Fraction(), random.Fraction()});
     }
