@@ -166,9 +166,9 @@ TestedAboveFour(const TStepVectors& p)
     }
 }
 
-// The step's products by the plain column product, for operands outside the fast range.
+// The step's products by the plain kernel's word product, for operands outside the fast range.
 [[gnu::target(FIX_VECTOR_TARGET), gnu::noinline, gnu::cold]] unsigned
-ColumnProducts(const __m256i& zx, const __m256i& zy, TStepVectors& p)
+WordProducts(const __m256i& zx, const __m256i& zy, TStepVectors& p)
 {
     using namespace loop;
     TFix150 x, y;
@@ -217,7 +217,7 @@ struct TKernelOps {
         using namespace loop;
         if (IntegerBelowSmall(_mm256_or_si256(Folded(zx), Folded(zy)))) [[likely]]
             return StepVectors(zx, zy, p);
-        return ColumnProducts(zx, zy, p);
+        return WordProducts(zx, zy, p);
     }
 
     FIX_VECTOR static void StepProductsPair(__m256i zxA, __m256i zyA, TStepVectors& pA,

@@ -1,6 +1,6 @@
 // Each kernel's entry points as one table, built for its own instruction sets and called only
 // where the processor has them (fixed/fix_mul.h chooses). Internal to fixed/.
-//   plain   C++ on 32-bit limbs and digits (fix_mul_columns.h, fix_iteration.cpp);
+//   plain   C++ on 64-bit words (fix_mul_words.h, fix_iteration.cpp): the fastest, the default;
 //   avx2    AVX2 on 16 vector registers;
 //   avx512  the same code as avx2 with AVX-512 (VL, BW, DQ) encodings, 32 registers and
 //           vpdpwssd.

@@ -34,11 +34,11 @@ std::vector<KernelCase> Kernels()
 {
     return {
         {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }, TFixKernel::Plain},
-        {"PlainColumns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Plain, A, B); },
+        {"Plain", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Plain, A, B); },
          TFixKernel::Plain},
-        {"Avx2Columns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx2, A, B); },
+        {"Avx2", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx2, A, B); },
          TFixKernel::Avx2},
-        {"Avx512Columns", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx512, A, B); },
+        {"Avx512", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx512, A, B); },
          TFixKernel::Avx512},
     };
 }
