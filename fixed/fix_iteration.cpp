@@ -1,7 +1,5 @@
 #include "fixed/fix_iteration.h"
 
-#include <cassert>
-
 #include "fixed/fix_kernels.h"
 #include "fixed/fix_mul.h"
 #include "fixed/fix_mul_words.h"

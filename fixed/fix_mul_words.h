@@ -105,57 +105,84 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
     return SelectNegated(x, IsNegative(x));
 }
 
-// One row of the schoolbook product: P[i..i+3] += a * b[0..2]. a * b plus two words never
-// passes 2^128, so each word's carry fits the high word of the next product.
-[[gnu::always_inline]] inline void AddRow(uint64_t a, const TWords& b, uint64_t* P)
+// The low and high words of a 64 x 64-bit product.
+struct TProduct {
+    uint64_t low, high;
+};
+
+[[gnu::always_inline]] inline TProduct Multiply(uint64_t a, uint64_t b)
 {
-    uint64_t carry = 0;
-#pragma GCC unroll 3
-    for (int j = 0; j < 3; ++j) {
-        const TWide t = static_cast<TWide>(a) * b.w[j];
-        uint64_t high = static_cast<uint64_t>(t >> 64);
-        unsigned char c = 0;
-        const uint64_t low = AddCarry(static_cast<uint64_t>(t), carry, c);
-        high += c;
-        c = 0;
-        P[j] = AddCarry(P[j], low, c);
-        carry = high + c;
-    }
-    P[3] = carry;
+    const TWide t = static_cast<TWide>(a) * b;
+    return {static_cast<uint64_t>(t), static_cast<uint64_t>(t >> 64)};
 }
 
-// a * b for magnitudes a, b.
+// a * b[0..2] as four words. Every multiplication comes before the additions, so that the
+// carry stays in the processor's carry flag from one addition to the next (a multiplication
+// overwrites it).
+[[gnu::always_inline]] inline void Row(uint64_t a, const TWords& b, uint64_t (&r)[4])
+{
+    const TProduct p0 = Multiply(a, b.w[0]);
+    const TProduct p1 = Multiply(a, b.w[1]);
+    const TProduct p2 = Multiply(a, b.w[2]);
+    unsigned char c = 0;
+    r[0] = p0.low;
+    r[1] = AddCarry(p0.high, p1.low, c);
+    r[2] = AddCarry(p1.high, p2.low, c);
+    r[3] = AddCarry(p2.high, 0, c);  // a * b < 2^256: no carry out
+}
+
+// a * b for magnitudes a, b: three rows, the second and third added one and two words up.
 [[gnu::always_inline]] inline TProductWords ProductWords(const TWords& a, const TWords& b)
 {
-    TProductWords P{};
-    AddRow(a.w[0], b, &P.w[0]);
-    AddRow(a.w[1], b, &P.w[1]);
-    AddRow(a.w[2], b, &P.w[2]);
+    uint64_t r0[4], r1[4], r2[4];
+    Row(a.w[0], b, r0);
+    Row(a.w[1], b, r1);
+    Row(a.w[2], b, r2);
+    TProductWords P;
+    unsigned char c = 0;
+    P.w[0] = r0[0];
+    P.w[1] = AddCarry(r0[1], r1[0], c);
+    P.w[2] = AddCarry(r0[2], r1[1], c);
+    P.w[3] = AddCarry(r0[3], r1[2], c);
+    P.w[4] = AddCarry(r1[3], 0, c);
+    c = 0;
+    P.w[2] = AddCarry(P.w[2], r2[0], c);
+    P.w[3] = AddCarry(P.w[3], r2[1], c);
+    P.w[4] = AddCarry(P.w[4], r2[2], c);
+    P.w[5] = AddCarry(r2[3], 0, c);  // the product is below 2^384: no carry out
     return P;
 }
 
-// a * a for a magnitude a, each cross product formed once: the three cross products, doubled
-// by a shift, then the three squares on the diagonal.
+// a * a for a magnitude a, each cross product formed once: a0 * a1, a0 * a2 and a1 * a2,
+// doubled by a one-bit shift (their sum is below a * a, so the shift loses nothing), then
+// the three squares on the diagonal.
 [[gnu::always_inline]] inline TProductWords SquareWords(const TWords& a)
 {
-    TProductWords P{};
-    AddRow(a.w[0], {{0, a.w[1], a.w[2]}}, &P.w[0]);  // a0 * (a1, a2) at words 1 .. 3
-    const TWide t = static_cast<TWide>(a.w[1]) * a.w[2];
+    const TProduct p01 = Multiply(a.w[0], a.w[1]);
+    const TProduct p02 = Multiply(a.w[0], a.w[2]);
+    const TProduct p12 = Multiply(a.w[1], a.w[2]);
+    const TProduct d0 = Multiply(a.w[0], a.w[0]);
+    const TProduct d1 = Multiply(a.w[1], a.w[1]);
+    const TProduct d2 = Multiply(a.w[2], a.w[2]);
+    uint64_t x[6];  // the cross products at words 1 .. 4
     unsigned char c = 0;
-    P.w[3] = AddCarry(P.w[3], static_cast<uint64_t>(t), c);
-    P.w[4] = static_cast<uint64_t>(t >> 64) + c;
-    P.w[5] = P.w[4] >> 63;
-#pragma GCC unroll 3
-    for (int k = 4; k > 1; --k)
-        P.w[k] = P.w[k] << 1 | P.w[k - 1] >> 63;
-    P.w[1] <<= 1;
+    x[1] = p01.low;
+    x[2] = AddCarry(p01.high, p02.low, c);
+    x[3] = AddCarry(p02.high, p12.low, c);
+    x[4] = AddCarry(p12.high, 0, c);
+    x[5] = x[4] >> 63;
+    x[4] = x[4] << 1 | x[3] >> 63;
+    x[3] = x[3] << 1 | x[2] >> 63;
+    x[2] = x[2] << 1 | x[1] >> 63;
+    x[1] <<= 1;
+    TProductWords P;
     c = 0;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-        const TWide d = static_cast<TWide>(a.w[i]) * a.w[i];
-        P.w[2 * i] = AddCarry(P.w[2 * i], static_cast<uint64_t>(d), c);
-        P.w[2 * i + 1] = AddCarry(P.w[2 * i + 1], static_cast<uint64_t>(d >> 64), c);
-    }
+    P.w[0] = d0.low;
+    P.w[1] = AddCarry(x[1], d0.high, c);
+    P.w[2] = AddCarry(x[2], d1.low, c);
+    P.w[3] = AddCarry(x[3], d1.high, c);
+    P.w[4] = AddCarry(x[4], d2.low, c);
+    P.w[5] = AddCarry(x[5], d2.high, c);
     return P;
 }
 
