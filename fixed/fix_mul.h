@@ -17,7 +17,7 @@ enum class TFixKernel { Plain, Avx2, Avx512 };
 bool ProcessorRuns(TFixKernel kernel);
 // The widest vector kernel this processor runs, or Plain.
 TFixKernel WidestKernel();
-// The kernel used when none is named: the fastest on every processor measured.
+// The kernel used when none is named: the fastest measured (fixed/README.md).
 constexpr TFixKernel kDefaultFixKernel = TFixKernel::Plain;
 // "plain", "avx2" or "avx512", as ZEPHRANE_FIX_KERNEL names it.
 const char* FixKernelName(TFixKernel kernel);
