@@ -5,7 +5,7 @@
 // fixed/README.md.
 #pragma once
 
-#include <x86gprintrin.h>
+#include <immintrin.h>
 
 #include <cassert>
 #include <climits>
