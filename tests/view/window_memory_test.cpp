@@ -122,8 +122,9 @@ TEST_F(WindowMemoryTest, ThreeHundredClosedWindowsGiveTheirMemoryBack)
               << " KiB after 300\n";
     RecordProperty("ResidentKiBAfterFirst", static_cast<int>(afterFirst));
     RecordProperty("ResidentKiBAfter300", static_cast<int>(afterAll));
-    if (!kSanitized)
+    if (!kSanitized) {
         EXPECT_LE(afterAll - afterFirst, 40 * 1024);
+    }
 }
 
 // A window closed and painted all the same takes its memory afresh for that pass only.
