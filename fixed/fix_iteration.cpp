@@ -58,7 +58,7 @@ namespace fix150_detail::plain {
 // cannot fail (kSmall, fixed/fix_step.h).
 [[gnu::always_inline]] inline bool SmallSquares(const TStepWords& p)
 {
-    return IntegerPart(p.sx) < kSmall && IntegerPart(p.sy) < kSmall;
+    return IntegerBelow(p.sx, kSmall) && IntegerBelow(p.sy, kSmall);
 }
 
 // The plain kernel's steps for the shared loop (fix_loop-inl.h), on the 192-bit words of
@@ -69,25 +69,25 @@ struct TKernelOps {
     using Products = TStepWords;
     struct Point {
         TFix150 cx, cy;
-        TWords notCx, notCy;
+        TWords cxWords, cyWords;
         bool small;  // both in the fast range
     };
 
     static Point PointOf(const TFix150& cx, const TFix150& cy)
     {
-        return {cx, cy, Complement(WordsOf(cx)), Complement(WordsOf(cy)),
+        return {cx, cy, WordsOf(cx), WordsOf(cy),
                 InFastRange(cx.L0) && InFastRange(cy.L0)};
     }
     static TWords Zero() { return TWords{}; }
     static TStepWords ZeroProducts() { return TStepWords{}; }
 
-    // zy := 2 * cross - cy = 2 * cross + ~cy + 1 and zx := sx - sy - cx = sx + ~sy + ~cx + 2.
+    // zy := 2 * cross - cy and zx := sx - sy - cx, exact in 192 bits.
     [[gnu::always_inline]] static bool Differences(const TStepWords& p, const Point& c, TWords& zx,
                                                    TWords& zy)
     {
-        if (c.small && SmallSquares(p) && InFastRange(IntegerPart(p.cross))) [[likely]] {
-            zy = Sum(Sum(p.cross, p.cross), c.notCy, 1);
-            zx = Sum(Sum(p.sx, Complement(p.sy), 1), c.notCx, 1);
+        if (c.small && SmallSquares(p) && InFastRange(p.cross)) [[likely]] {
+            zy = Difference(Sum(p.cross, p.cross), c.cyWords);
+            zx = Difference(Difference(p.sx, p.sy), c.cxWords);
             return true;
         }
         return TestedDifferences(p, c.cx, c.cy, zx, zy);
@@ -96,7 +96,7 @@ struct TKernelOps {
     [[gnu::always_inline]] static unsigned StepProducts(const TWords& zx, const TWords& zy,
                                                         TStepWords& p)
     {
-        if (InFastRange(IntegerPart(zx)) && InFastRange(IntegerPart(zy))) [[likely]]
+        if (InFastRange(zx) && InFastRange(zy)) [[likely]]
             return FastStepWords(zx, zy, p);
         return TestedProducts(zx, zy, p);
     }

@@ -51,6 +51,19 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
     return static_cast<int64_t>(x.w[2]) >> 22;
 }
 
+// The same tests on the words themselves: L0 is word 2 shifted down by 22, so each bound on L0
+// is a bound on word 2, and the loop need not shift.
+[[gnu::always_inline]] inline bool InFastRange(const TWords& x)
+{
+    return x.w[2] + (uint64_t{1} << 51) < (uint64_t{1} << 52);  // -2^51 <= word 2 < 2^51
+}
+
+// Integer part below l0 (for a non-negative x).
+[[gnu::always_inline]] inline bool IntegerBelow(const TWords& x, int32_t l0)
+{
+    return static_cast<int64_t>(x.w[2]) < (static_cast<int64_t>(l0) << 22);
+}
+
 [[gnu::always_inline]] inline TFix150 Fix150Of(const TWords& x)
 {
     const auto field = [](uint64_t bits) {
@@ -70,28 +83,41 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
     return r;
 }
 
-// a + b + carryIn (0 or 1), wrapping at 2^192 as two's complement does.
-[[gnu::always_inline]] inline TWords Sum(const TWords& a, const TWords& b, unsigned char carryIn = 0)
+// x - y - borrow, and borrow := the borrow out (0 or 1).
+[[gnu::always_inline]] inline uint64_t SubBorrow(uint64_t x, uint64_t y, unsigned char& borrow)
 {
-    TWords r;
-    unsigned char carry = carryIn;
-    r.w[0] = AddCarry(a.w[0], b.w[0], carry);
-    r.w[1] = AddCarry(a.w[1], b.w[1], carry);
-    r.w[2] = a.w[2] + b.w[2] + carry;
+    unsigned long long r;
+    borrow = _subborrow_u64(borrow, x, y, &r);
     return r;
 }
 
-// ~x = -x - 2^-150, every bit flipped.
-[[gnu::always_inline]] inline TWords Complement(const TWords& x)
+// a + b and a - b, wrapping at 2^192 as two's complement does.
+[[gnu::always_inline]] inline TWords Sum(const TWords& a, const TWords& b)
 {
-    return {{~x.w[0], ~x.w[1], ~x.w[2]}};
+    TWords r;
+    unsigned char carry = 0;
+    r.w[0] = AddCarry(a.w[0], b.w[0], carry);
+    r.w[1] = AddCarry(a.w[1], b.w[1], carry);
+    r.w[2] = AddCarry(a.w[2], b.w[2], carry);
+    return r;
 }
 
-// -x when negate, else x, with no branch on the sign (it follows no pattern in an orbit).
+[[gnu::always_inline]] inline TWords Difference(const TWords& a, const TWords& b)
+{
+    TWords r;
+    unsigned char borrow = 0;
+    r.w[0] = SubBorrow(a.w[0], b.w[0], borrow);
+    r.w[1] = SubBorrow(a.w[1], b.w[1], borrow);
+    r.w[2] = SubBorrow(a.w[2], b.w[2], borrow);
+    return r;
+}
+
+// -x when negate, else x, with no branch on the sign (it follows no pattern in an orbit):
+// (x XOR m) - m, with m all ones or all zeros.
 [[gnu::always_inline]] inline TWords SelectNegated(const TWords& x, bool negate)
 {
-    const uint64_t flip = 0 - static_cast<uint64_t>(negate);
-    return Sum({{x.w[0] ^ flip, x.w[1] ^ flip, x.w[2] ^ flip}}, TWords{}, negate ? 1 : 0);
+    const uint64_t m = 0 - static_cast<uint64_t>(negate);
+    return Difference({{x.w[0] ^ m, x.w[1] ^ m, x.w[2] ^ m}}, {{m, m, m}});
 }
 
 [[gnu::always_inline]] inline bool IsNegative(const TWords& x)
@@ -154,7 +180,7 @@ struct TProduct {
 }
 
 // a * a for a magnitude a, each cross product formed once: a0 * a1, a0 * a2 and a1 * a2,
-// doubled by a one-bit shift (their sum is below a * a, so the shift loses nothing), then
+// doubled by adding them to themselves (their sum is below a * a, so nothing is lost), then
 // the three squares on the diagonal.
 [[gnu::always_inline]] inline TProductWords SquareWords(const TWords& a)
 {
@@ -164,17 +190,18 @@ struct TProduct {
     const TProduct d0 = Multiply(a.w[0], a.w[0]);
     const TProduct d1 = Multiply(a.w[1], a.w[1]);
     const TProduct d2 = Multiply(a.w[2], a.w[2]);
-    uint64_t x[6];  // the cross products at words 1 .. 4
+    uint64_t x[6];  // the cross products at words 1 .. 4, then doubled into words 1 .. 5
     unsigned char c = 0;
     x[1] = p01.low;
     x[2] = AddCarry(p01.high, p02.low, c);
     x[3] = AddCarry(p02.high, p12.low, c);
     x[4] = AddCarry(p12.high, 0, c);
-    x[5] = x[4] >> 63;
-    x[4] = x[4] << 1 | x[3] >> 63;
-    x[3] = x[3] << 1 | x[2] >> 63;
-    x[2] = x[2] << 1 | x[1] >> 63;
-    x[1] <<= 1;
+    c = 0;
+    x[1] = AddCarry(x[1], x[1], c);
+    x[2] = AddCarry(x[2], x[2], c);
+    x[3] = AddCarry(x[3], x[3], c);
+    x[4] = AddCarry(x[4], x[4], c);
+    x[5] = c;
     TProductWords P;
     c = 0;
     P.w[0] = d0.low;
@@ -205,7 +232,7 @@ struct TStepWords {
 [[gnu::always_inline]] inline unsigned FastStepWords(const TWords& zx, const TWords& zy,
                                                      TStepWords& p)
 {
-    assert(InFastRange(IntegerPart(zx)) && InFastRange(IntegerPart(zy)));
+    assert(InFastRange(zx) && InFastRange(zy));
     const TWords x = Magnitude(zx);
     const TWords y = Magnitude(zy);
     const bool squares = MagnitudeFromProduct(SquareWords(x), p.sx) &
