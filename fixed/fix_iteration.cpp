@@ -16,33 +16,23 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 
 namespace fix150_detail::plain {
 
-// The tested paths, for operands outside the fast range: on the limbs, out of the loop's body,
-// and reporting EIntOverflow as false.
+// The tested paths of fix_step.h on the words, for operands outside the fast range: out of the
+// loop's body.
 [[gnu::noinline, gnu::cold]] bool TestedDifferences(const TStepWords& p, const TFix150& cx,
                                                     const TFix150& cy, TWords& zx, TWords& zy)
 {
-    try {
-        TFix150 y = Fix150Of(p.cross);
-        FixDouble(y);
-        FixSub(y, cy);
-        TFix150 x = Fix150Of(p.sx);
-        FixSub(x, Fix150Of(p.sy));
-        FixSub(x, cx);
-        zx = WordsOf(x);
-        zy = WordsOf(y);
-        return true;
-    } catch (const EIntOverflow&) {
+    const TFixStepProducts s{Fix150Of(p.sx), Fix150Of(p.sy), Fix150Of(p.cross)};
+    TFix150 x, y;
+    if (!DifferencesChecked(s, cx, cy, x, y))
         return false;
-    }
+    zx = WordsOf(x);
+    zy = WordsOf(y);
+    return true;
 }
 
 [[gnu::noinline, gnu::cold]] int TestedAboveFour(const TStepWords& p)
 {
-    try {
-        return AboveFourChecked(Fix150Of(p.sx), Fix150Of(p.sy)) ? 1 : 0;
-    } catch (const EIntOverflow&) {
-        return -1;
-    }
+    return AboveFourChecked(Fix150Of(p.sx), Fix150Of(p.sy));
 }
 
 [[gnu::noinline, gnu::cold]] unsigned TestedProducts(const TWords& zx, const TWords& zy,

@@ -137,20 +137,12 @@ TestedDifferences(const TStepVectors& p, const TFix150& cx, const TFix150& cy, _
                   __m256i& zy)
 {
     using namespace loop;
-    const TFixStepProducts s = ScalarProducts(p);
-    try {
-        TFix150 y = s.cross;
-        FixDouble(y);
-        FixSub(y, cy);
-        TFix150 x = s.sx;
-        FixSub(x, s.sy);
-        FixSub(x, cx);
-        zx = LimbsFromL5(x);
-        zy = LimbsFromL5(y);
-        return true;
-    } catch (const EIntOverflow&) {
+    TFix150 x, y;
+    if (!DifferencesChecked(ScalarProducts(p), cx, cy, x, y))
         return false;
-    }
+    zx = LimbsFromL5(x);
+    zy = LimbsFromL5(y);
+    return true;
 }
 
 // The escape test by the tested FixSub, for squares outside the fast range: 1 when the point
@@ -159,11 +151,7 @@ TestedDifferences(const TStepVectors& p, const TFix150& cx, const TFix150& cy, _
 TestedAboveFour(const TStepVectors& p)
 {
     const TFixStepProducts s = loop::ScalarSquares(p);
-    try {
-        return AboveFourChecked(s.sx, s.sy) ? 1 : 0;
-    } catch (const EIntOverflow&) {
-        return -1;
-    }
+    return AboveFourChecked(s.sx, s.sy);
 }
 
 // The step's products by the plain kernel's word product, for operands outside the fast range.
