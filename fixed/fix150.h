@@ -27,8 +27,8 @@ inline void FixNeg(TFix150& A);
 inline void FixDouble(TFix150& A);
 // A := A * B truncated toward zero at 2^-150; EIntOverflow when the product does not fit.
 // Exact (up to the truncation) for every product of magnitude below 2^31; a product of
-// magnitude 2^31 or more raises, and so does an operand whose L0 is -2^31. Its kernels (plain
-// C++, AVX2, AVX-512) and the square are in fixed/fix_mul.h.
+// magnitude 2^31 or more raises, and so does an operand whose L0 is -2^31. The square and
+// the three products of an iteration step are in fixed/fix_mul.h.
 void FixMul(TFix150& A, TFix150 B);
 
 #include "fixed/fix150_limbs.h"

@@ -90,30 +90,6 @@ inline void FixNeg(TFix150& A)
     A.L0 = CheckedSub(CheckedNeg(A.L0), b);
 }
 
-namespace fix150_detail {
-
-// X := -X when negate, else X unchanged; callers pass negate = false only for X >= 0. The
-// negation is always computed and then selected, so no branch depends on the sign. It
-// cannot raise for X >= 0, so it raises exactly when FixNeg(X) would (L0 = -2^31).
-[[gnu::always_inline]] inline void SelectNegated(TFix150& X, bool negate)
-{
-    TFix150 minus = X;
-    FixNeg(minus);
-    const uint32_t take = 0u - static_cast<uint32_t>(negate);
-    auto select = [take](int32_t keep, int32_t negated) {
-        return static_cast<int32_t>((static_cast<uint32_t>(keep) & ~take) |
-                                    (static_cast<uint32_t>(negated) & take));
-    };
-    X.L0 = select(X.L0, minus.L0);
-    X.L1 = select(X.L1, minus.L1);
-    X.L2 = select(X.L2, minus.L2);
-    X.L3 = select(X.L3, minus.L3);
-    X.L4 = select(X.L4, minus.L4);
-    X.L5 = select(X.L5, minus.L5);
-}
-
-}  // namespace fix150_detail
-
 inline void FixDouble(TFix150& A)
 {
     using fix150_detail::Bit30;

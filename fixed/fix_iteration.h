@@ -6,7 +6,6 @@
 
 #include "fixed/escape_count.h"
 #include "fixed/fix150.h"
-#include "fixed/fix_mul.h"
 #include "platform/runtime/extended.h"
 
 // Escape count 1 .. Lim, or NotEscaped. EInvalidOp from a conversion, EIntOverflow from the
@@ -18,8 +17,9 @@ int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32
 void FixPoint(Extended Hi, Extended Lo, TFix150& result);
 
 // Whether the iteration watches for an orbit that comes back to an earlier state. Both ways
-// give the same result for every point; Plain is kept for comparison in tests and benchmarks.
-enum class TOrbitCheck { Plain, StopOnRepeat };
+// give the same result for every point; NoRepeatWatch is kept for comparison in tests and
+// benchmarks.
+enum class TOrbitCheck { NoRepeatWatch, StopOnRepeat };
 
 // The iteration proper, from a converted point c = cx + i*cy, with the same results and
 // errors as FixIterate. With StopOnRepeat and a non-null repeatFoundAt, *repeatFoundAt
@@ -27,12 +27,6 @@ enum class TOrbitCheck { Plain, StopOnRepeat };
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim,
                        TOrbitCheck check = TOrbitCheck::StopOnRepeat,
                        int32_t* repeatFoundAt = nullptr);
-
-// FixIterateFrom in a given kernel, one the processor runs; FixIterateFrom uses FixKernel().
-// Every kernel gives the same results and errors.
-int32_t FixIterateFromIn(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                         TOrbitCheck check = TOrbitCheck::StopOnRepeat,
-                         int32_t* repeatFoundAt = nullptr);
 
 // One orbit of a pair: its point in, and out what FixIterateFrom gives for it alone.
 struct TFixOrbit {
@@ -43,8 +37,7 @@ struct TFixOrbit {
 };
 
 // Two orbits advanced together, their steps interleaved, each with the same limit: each
-// receives exactly what FixIterateFrom gives it alone (fixed/README.md). Raises nothing.
+// receives exactly what FixIterateFrom gives it alone (fixed/README.md, "Two orbits at once").
+// Raises nothing.
 void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim,
                     TOrbitCheck check = TOrbitCheck::StopOnRepeat);
-void FixIteratePairIn(TFixKernel kernel, TFixOrbit& a, TFixOrbit& b, int32_t Lim,
-                      TOrbitCheck check = TOrbitCheck::StopOnRepeat);

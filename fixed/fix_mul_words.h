@@ -69,9 +69,12 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
     const auto field = [](uint64_t bits) {
         return static_cast<int32_t>(bits & static_cast<uint64_t>(FixFractionMask));
     };
-    return {static_cast<int32_t>(IntegerPart(x)), field(x.w[1] >> 56 | x.w[2] << 8),
-            field(x.w[1] >> 26),                  field(x.w[0] >> 60 | x.w[1] << 4),
-            field(x.w[0] >> 30),                  field(x.w[0])};
+    return {static_cast<int32_t>(IntegerPart(x)),
+            field(x.w[1] >> 56 | x.w[2] << 8),
+            field(x.w[1] >> 26),
+            field(x.w[0] >> 60 | x.w[1] << 4),
+            field(x.w[0] >> 30),
+            field(x.w[0])};
 }
 
 // x + y + carry, and carry := the carry out (0 or 1). The add-with-carry instruction: GCC
@@ -235,8 +238,8 @@ struct TStepWords {
     assert(InFastRange(zx) && InFastRange(zy));
     const TWords x = Magnitude(zx);
     const TWords y = Magnitude(zy);
-    const bool squares = MagnitudeFromProduct(SquareWords(x), p.sx) &
-        MagnitudeFromProduct(SquareWords(y), p.sy);
+    const bool squares =
+        MagnitudeFromProduct(SquareWords(x), p.sx) & MagnitudeFromProduct(SquareWords(y), p.sy);
     const bool crossFits = MagnitudeFromProduct(ProductWords(y, x), p.cross);
     p.cross = SelectNegated(p.cross, IsNegative(zx) != IsNegative(zy));
     return (squares ? 0u : kFixSquareRaised) | (crossFits ? 0u : kFixCrossRaised);

@@ -14,18 +14,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include <gmpxx.h>
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
 #include "fixed/fix_mul.h"
-#include "tests/reference/fix_test_support.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/fix_iteration_reference.h"
+#include "tests/reference/fix_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
@@ -48,8 +50,8 @@ const char* OpName(Op op)
     case Op::Neg: return "FixNeg";
     case Op::Double: return "FixDouble";
     case Op::Mul: return "FixMul";
-    case Op::Square: return "FixMul(A, A)";
-    case Op::IteratePair: return "FixIteratePairIn";
+    case Op::Square: return "FixSquare";
+    case Op::IteratePair: return "FixIteratePair";
     case Op::Count: break;
     }
     return "?";
@@ -188,25 +190,27 @@ std::string ShowOrbit(const TFixOrbit& orbit)
         std::to_string(orbit.repeatFoundAt) + ")";
 }
 
-// The pair loop on the orbits of c = A + iB and c = B + iA: in every kernel this processor
-// runs, each orbit must end exactly as the plain kernel's one-orbit loop ends it.
+// The pair loop on the orbits of c = A + iB and c = B + iA: each orbit must end exactly as the
+// one-orbit loop ends it, and that as the row-by-row loop does.
 int CheckPair(const TFix150& a, const TFix150& b, uint8_t shapeA, uint8_t shapeB)
 {
     const int32_t Lim = 1 + ((shapeA ^ shapeB) & 0x7F);
-    static const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
-    for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
-        const TFixOrbit wantA = fixtest::IterateAlone(TFixKernel::Plain, a, b, Lim, check);
-        const TFixOrbit wantB = fixtest::IterateAlone(TFixKernel::Plain, b, a, Lim, check);
-        for (TFixKernel kernel : kernels) {
-            TFixOrbit gotA{a, b}, gotB{b, a};
-            FixIteratePairIn(kernel, gotA, gotB, Lim, check);
-            const std::string call = std::string("FixIteratePairIn(") + FixKernelName(kernel) +
-                ", c = " + Show(a) + " + i" + Show(b) + " and its mirror, Lim " +
-                std::to_string(Lim) + (check == TOrbitCheck::Plain ? ", plain)" : ")");
-            for (const auto& [got, want] : {std::pair{gotA, wantA}, std::pair{gotB, wantB}})
-                if (got.raised != want.raised || got.count != want.count ||
-                    got.repeatFoundAt != want.repeatFoundAt)
-                    Fail(call + " gave " + ShowOrbit(got) + "; alone " + ShowOrbit(want));
+    for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
+        const TFixOrbit wantA = fixtest::IterateAlone(a, b, Lim, check);
+        const TFixOrbit wantB = fixtest::IterateAlone(b, a, Lim, check);
+        TFixOrbit gotA{a, b}, gotB{b, a};
+        FixIteratePair(gotA, gotB, Lim, check);
+        const std::string call = std::string("FixIteratePair(c = ") + Show(a) + " + i" + Show(b) +
+            " and its mirror, Lim " + std::to_string(Lim) +
+            (check == TOrbitCheck::NoRepeatWatch ? ", no repeat watch)" : ")");
+        for (const auto& [got, want] : {std::pair{gotA, wantA}, std::pair{gotB, wantB}}) {
+            if (got.raised != want.raised || got.count != want.count ||
+                got.repeatFoundAt != want.repeatFoundAt)
+                Fail(call + " gave " + ShowOrbit(got) + "; alone " + ShowOrbit(want));
+            const int32_t twin = fixtest::RowByRowIterate(want.cx, want.cy, Lim);
+            if ((twin == fixtest::kRaised) != want.raised || (!want.raised && twin != want.count))
+                Fail(call + ": alone " + ShowOrbit(want) + ", the row-by-row loop " +
+                     std::to_string(twin) + " (-1: EIntOverflow)");
         }
     }
     return 0;
@@ -261,43 +265,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     call += ")";
 
-    // The multiplications run in every kernel this processor has; each must match the model.
-    const bool multiplies = op == Op::Mul || op == Op::Square;
-    static const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
-    for (TFixKernel kernel : kernels) {
-        if (kernel != TFixKernel::Plain && !multiplies)
-            break;
-        const std::string where =
-            multiplies ? std::string(" (") + FixKernelName(kernel) + " kernel)" : "";
-        TFix150 result = a;
-        Error got = Error::None;
-        try {
-            switch (op) {
-            case Op::FromExtended: FixFromExtended(x, result); break;
-            case Op::Add: FixAdd(result, b); break;
-            case Op::Sub: FixSub(result, b); break;
-            case Op::Neg: FixNeg(result); break;
-            case Op::Double: FixDouble(result); break;
-            case Op::Mul: FixMulIn(kernel, result, b); break;
-            case Op::Square: FixSquareIn(kernel, result); break;
-            case Op::IteratePair:
-            case Op::Count: break;
-            }
-        } catch (const EIntOverflow&) {
-            got = Error::IntOverflow;
-        } catch (const EInvalidOp&) {
-            got = Error::InvalidOp;
-        } catch (const Exception& e) {
-            Fail(call + where + " raised " + QuoteMessage(e.Message()) + "; expected " +
-                 ErrorName(expected.error));
-        }
-        if (got != expected.error)
-            Fail(call + where + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +
-                 "; expected " +
-                 (expected.error == Error::None ? Show(expected.result)
-                                                : ErrorName(expected.error)));
-        if (got == Error::None && !(result == expected.result))
-            Fail(call + where + " gave " + Show(result) + "; expected " + Show(expected.result));
-    }
+    TFix150 result = a;
+    bool intOverflow = false, invalidOp = false;
+    const std::optional<std::string> other = reference::RaisedMessage<Exception>([&] {
+        invalidOp = reference::Raises<EInvalidOp>([&] {
+            intOverflow = reference::Raises<EIntOverflow>([&] {
+                switch (op) {
+                case Op::FromExtended: FixFromExtended(x, result); break;
+                case Op::Add: FixAdd(result, b); break;
+                case Op::Sub: FixSub(result, b); break;
+                case Op::Neg: FixNeg(result); break;
+                case Op::Double: FixDouble(result); break;
+                case Op::Mul: FixMul(result, b); break;
+                case Op::Square: FixSquare(result); break;
+                case Op::IteratePair:
+                case Op::Count: break;
+                }
+            });
+        });
+    });
+    if (other)
+        Fail(call + " raised " + QuoteMessage(*other) + "; expected " + ErrorName(expected.error));
+    const Error got = intOverflow ? Error::IntOverflow : invalidOp ? Error::InvalidOp : Error::None;
+    if (got != expected.error)
+        Fail(call + " gave " + (got == Error::None ? Show(result) : ErrorName(got)) +
+             "; expected " +
+             (expected.error == Error::None ? Show(expected.result) : ErrorName(expected.error)));
+    if (got == Error::None && !(result == expected.result))
+        Fail(call + " gave " + Show(result) + "; expected " + Show(expected.result));
     return 0;
 }

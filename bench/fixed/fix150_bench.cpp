@@ -66,68 +66,35 @@ void BM_FixSquare(benchmark::State& state)
 }
 BENCHMARK(BM_FixSquare);
 
-// The plain C++ kernel, which FixMul uses when the processor has no AVX2 (and, with AVX2,
-// for operands of 2^29 and more).
-void BM_FixMulPortable(benchmark::State& state)
+// The square, which forms each cross product once.
+void BM_FixSquareOnce(benchmark::State& state)
 {
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
         TFix150 a = values[i & (kOperands - 1)];
-        FixMulIn(TFixKernel::Plain, a, values[(i + 1) & (kOperands - 1)]);
+        FixSquare(a);
         benchmark::DoNotOptimize(a);
         ++i;
     }
 }
-BENCHMARK(BM_FixMulPortable);
+BENCHMARK(BM_FixSquareOnce);
 
-// The plain kernel's square, which forms each cross product once.
-void BM_FixSquarePortable(benchmark::State& state)
-{
-    const std::vector<TFix150> values = RandomOperands();
-    unsigned i = 0;
-    for (auto _ : state) {
-        TFix150 a = values[i & (kOperands - 1)];
-        FixSquareIn(TFixKernel::Plain, a);
-        benchmark::DoNotOptimize(a);
-        ++i;
-    }
-}
-BENCHMARK(BM_FixSquarePortable);
-
-// The three products of one iteration step (two squares and the cross product), in the kernel
-// in use and in the plain kernel.
-void RunStepProducts(benchmark::State& state, TFixKernel kernel)
+// The three products of one iteration step (two squares and the cross product).
+void BM_FixStepProducts(benchmark::State& state)
 {
     const std::vector<TFix150> values = RandomOperands();
     unsigned i = 0;
     for (auto _ : state) {
         TFixStepProducts p;
-        const unsigned raised = FixStepProductsIn(kernel, values[i & (kOperands - 1)],
-                                                  values[(i + 1) & (kOperands - 1)], p);
+        const unsigned raised =
+            FixStepProducts(values[i & (kOperands - 1)], values[(i + 1) & (kOperands - 1)], p);
         benchmark::DoNotOptimize(p);
         benchmark::DoNotOptimize(raised);
         ++i;
     }
 }
-
-void BM_FixStepProducts(benchmark::State& state) { RunStepProducts(state, FixKernel()); }
 BENCHMARK(BM_FixStepProducts);
-
-void BM_FixStepProductsPortable(benchmark::State& state)
-{
-    RunStepProducts(state, TFixKernel::Plain);
-}
-BENCHMARK(BM_FixStepProductsPortable);
-
-// The AVX2 kernel, which the program uses on processors with AVX2 but not AVX-512.
-void BM_FixStepProductsAvx2(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx2))
-        return state.SkipWithError("no AVX2 on this processor");
-    RunStepProducts(state, TFixKernel::Avx2);
-}
-BENCHMARK(BM_FixStepProductsAvx2);
 
 class MpfrOperands {
 public:
@@ -201,11 +168,11 @@ constexpr TView kDeepView{0.74364388703715870475219150611L - 5e-23L,
                           -0.13182590420531197049313205638L - 5e-23L, 1e-22L};
 constexpr int kPixels = 401;
 
-// The subgrid for a run: the plain loop at high limits runs on a sparse one (and says so in
-// its counters); the early exit on every row of every eighth column.
-TGrid GridFor(int32_t lim, bool plain)
+// The subgrid for a run: the loop without the repeat watch at high limits runs on a sparse one
+// (and says so in its counters); the early exit on every row of every eighth column.
+TGrid GridFor(int32_t lim, bool unwatched)
 {
-    if (!plain || lim <= 1000)
+    if (!unwatched || lim <= 1000)
         return {8, 1};
     return lim <= 100000 ? TGrid{40, 10} : TGrid{100, 50};
 }
@@ -213,7 +180,8 @@ TGrid GridFor(int32_t lim, bool plain)
 void ReportCounters(benchmark::State& state, int64_t iterations, int64_t executed, TGrid grid);
 
 // Runs body(xLo, yLo) over the view's pixels and reports, per benchmark iteration, the
-// iterations a plain loop runs ("iterations") and those actually run ("executed").
+// iterations a loop without the repeat watch runs ("iterations") and those actually run
+// ("executed").
 template <typename Body>
 void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid, Body body)
 {
@@ -225,9 +193,9 @@ void RunView(benchmark::State& state, const TView& view, int32_t lim, TGrid grid
             for (int y = 0; y < kPixels; y += grid.rowStride) {
                 int32_t foundAt = 0;
                 const int32_t count = body(x * step, y * step, &foundAt);
-                const int64_t plainRun = count == NotEscaped ? lim : count;
-                iterations += plainRun;
-                executed += foundAt != 0 ? foundAt : plainRun;
+                const int64_t fullRun = count == NotEscaped ? lim : count;
+                iterations += fullRun;
+                executed += foundAt != 0 ? foundAt : fullRun;
             }
         }
     }
@@ -241,7 +209,7 @@ void ReportCounters(benchmark::State& state, int64_t iterations, int64_t execute
     state.counters["executed"] = static_cast<double>(executed);
     state.counters["columnStride"] = grid.columnStride;
     state.counters["rowStride"] = grid.rowStride;
-    // Time per iteration of the plain loop, and per iteration actually run.
+    // Time per iteration of the loop without the watch, and per iteration actually run.
     state.counters["per_iteration"] = Counter(
         static_cast<double>(iterations), Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["per_executed"] = Counter(static_cast<double>(executed),
@@ -268,17 +236,16 @@ std::vector<TFixOrbit> ViewPoints(const TView& view, TGrid grid)
 }
 
 void FixView(benchmark::State& state, const TView& view, TOrbitCheck check,
-             TFixKernel kernel = FixKernel(), const TGrid* grid = nullptr,
-             TOrbits orbits = TOrbits::One)
+             const TGrid* grid = nullptr, TOrbits orbits = TOrbits::One)
 {
     const auto lim = static_cast<int32_t>(state.range(0));
-    const TGrid used = grid != nullptr ? *grid : GridFor(lim, check == TOrbitCheck::Plain);
+    const TGrid used = grid != nullptr ? *grid : GridFor(lim, check == TOrbitCheck::NoRepeatWatch);
     if (orbits == TOrbits::One) {
         RunView(state, view, lim, used, [&](long double xLo, long double yLo, int32_t* foundAt) {
             TFix150 cx, cy;
             FixPoint(view.cornerX, xLo, cx);
             FixPoint(view.cornerY, yLo, cy);
-            return FixIterateFromIn(kernel, cx, cy, lim, check, foundAt);
+            return FixIterateFrom(cx, cy, lim, check, foundAt);
         });
         return;
     }
@@ -292,13 +259,13 @@ void FixView(benchmark::State& state, const TView& view, TOrbitCheck check,
             TFixOrbit& a = points[i];
             TFixOrbit spare = a;  // an odd count's last point runs beside a copy of itself
             TFixOrbit& b = i + 1 < points.size() ? points[i + 1] : spare;
-            FixIteratePairIn(kernel, a, b, lim, check);
+            FixIteratePair(a, b, lim, check);
             for (const TFixOrbit* orbit : {&a, &b}) {
                 if (orbit == &spare)
                     continue;
-                const int64_t plainRun = orbit->count == NotEscaped ? lim : orbit->count;
-                iterations += plainRun;
-                executed += orbit->repeatFoundAt != 0 ? orbit->repeatFoundAt : plainRun;
+                const int64_t fullRun = orbit->count == NotEscaped ? lim : orbit->count;
+                iterations += fullRun;
+                executed += orbit->repeatFoundAt != 0 ? orbit->repeatFoundAt : fullRun;
             }
         }
     }
@@ -307,7 +274,7 @@ void FixView(benchmark::State& state, const TView& view, TOrbitCheck check,
 
 void BM_FixIterateDefaultPicturePlain(benchmark::State& state)
 {
-    FixView(state, kDefaultView, TOrbitCheck::Plain);
+    FixView(state, kDefaultView, TOrbitCheck::NoRepeatWatch);
 }
 BENCHMARK(BM_FixIterateDefaultPicturePlain)
     ->Arg(1000)
@@ -315,60 +282,12 @@ BENCHMARK(BM_FixIterateDefaultPicturePlain)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
-// The same loop in the plain C++ kernel, as on a processor without AVX2.
-void BM_FixIterateDefaultPicturePlainPortable(benchmark::State& state)
-{
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Plain);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePlainPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// The same loop in the AVX2 kernel.
-void BM_FixIterateDefaultPicturePlainAvx2(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx2))
-        return state.SkipWithError("no AVX2 on this processor");
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx2);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePlainAvx2)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// The pair loop, two orbits at a time, in the kernel in use, the plain kernel and each vector
-// kernel.
+// The pair loop, two orbits at a time, as the compute pool runs it.
 void BM_FixIterateDefaultPicturePairs(benchmark::State& state)
 {
-    FixView(state, kDefaultView, TOrbitCheck::Plain, FixKernel(), nullptr, TOrbits::Pairs);
+    FixView(state, kDefaultView, TOrbitCheck::NoRepeatWatch, nullptr, TOrbits::Pairs);
 }
 BENCHMARK(BM_FixIterateDefaultPicturePairs)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-
-void BM_FixIterateDefaultPicturePairsPortable(benchmark::State& state)
-{
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Plain, nullptr, TOrbits::Pairs);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePairsPortable)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-void BM_FixIterateDefaultPicturePairsAvx2(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx2))
-        return state.SkipWithError("no AVX2 on this processor");
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx2, nullptr, TOrbits::Pairs);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePairsAvx2)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-// The AVX-512 kernel, one orbit and two at a time (skipped where the processor lacks it).
-void BM_FixIterateDefaultPicturePlainAvx512(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx512))
-        return state.SkipWithError("no AVX-512 on this processor");
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx512);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePlainAvx512)->Arg(1000)->Unit(benchmark::kMillisecond);
-
-void BM_FixIterateDefaultPicturePairsAvx512(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx512))
-        return state.SkipWithError("no AVX-512 on this processor");
-    FixView(state, kDefaultView, TOrbitCheck::Plain, TFixKernel::Avx512, nullptr, TOrbits::Pairs);
-}
-BENCHMARK(BM_FixIterateDefaultPicturePairsAvx512)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The deep view as the program computes it (stopping on a repeated orbit), on every 40th
 // column and row: most of these points run to the limit.
@@ -376,29 +295,15 @@ constexpr TGrid kDeepGrid{40, 40};
 
 void BM_FixIterateDeepView(benchmark::State& state)
 {
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixKernel(), &kDeepGrid);
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, &kDeepGrid);
 }
 BENCHMARK(BM_FixIterateDeepView)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDeepViewPairs(benchmark::State& state)
 {
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, FixKernel(), &kDeepGrid, TOrbits::Pairs);
+    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, &kDeepGrid, TOrbits::Pairs);
 }
 BENCHMARK(BM_FixIterateDeepViewPairs)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_FixIterateDeepViewPortable(benchmark::State& state)
-{
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TFixKernel::Plain, &kDeepGrid);
-}
-BENCHMARK(BM_FixIterateDeepViewPortable)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-void BM_FixIterateDeepViewAvx2(benchmark::State& state)
-{
-    if (!ProcessorRuns(TFixKernel::Avx2))
-        return state.SkipWithError("no AVX2 on this processor");
-    FixView(state, kDeepView, TOrbitCheck::StopOnRepeat, TFixKernel::Avx2, &kDeepGrid);
-}
-BENCHMARK(BM_FixIterateDeepViewAvx2)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_FixIterateDefaultPicture(benchmark::State& state)
 {
@@ -412,7 +317,7 @@ BENCHMARK(BM_FixIterateDefaultPicture)
 
 void BM_FixIterateNeedlePlain(benchmark::State& state)
 {
-    FixView(state, kNeedleView, TOrbitCheck::Plain);
+    FixView(state, kNeedleView, TOrbitCheck::NoRepeatWatch);
 }
 BENCHMARK(BM_FixIterateNeedlePlain)
     ->Arg(1000)

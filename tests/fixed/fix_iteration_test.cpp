@@ -1,6 +1,6 @@
 // FixIterate: the listed escape counts, the limit, the setting up of the point from its two
-// parts (conversion order, exact sum, errors), and agreement with the same iteration written
-// on exact GMP integers.
+// parts (conversion order, exact sum, errors), and agreement with the loop written on the
+// row-by-row product.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,34 +9,12 @@
 #include <vector>
 
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
 
 namespace {
 
 long double Pow2(int e) { return std::ldexp(1.0L, e); }
-
-// The iteration on N = value * 2^150: sums exact, products truncated toward zero.
-int32_t ReferenceIterate(const TFix150& cxFix, const TFix150& cyFix, int32_t Lim)
-{
-    const mpz_class cx = fixtest::ToMpz(cxFix), cy = fixtest::ToMpz(cyFix);
-    mpz_class four = 4;
-    four <<= 150;
-    mpz_class zx = 0, zy = 0, sx = 0, sy = 0, t;
-    auto mul = [](mpz_class& r, const mpz_class& a, const mpz_class& b) {
-        r = a * b;
-        mpz_tdiv_q_2exp(r.get_mpz_t(), r.get_mpz_t(), 150);
-    };
-    for (int32_t n = 1; n <= Lim; ++n) {
-        mul(t, zy, zx);
-        zy = 2 * t - cy;
-        zx = sx - sy - cx;
-        mul(sx, zx, zx);
-        mul(sy, zy, zy);
-        if (four - sx - sy < 0)
-            return n;
-    }
-    return NotEscaped;
-}
 
 struct IterationCase {
     std::string name;
@@ -156,11 +134,11 @@ TEST(FixPointTest, LowPartDecidesTheEscape)
     EXPECT_NE(count, NotEscaped);
     TFix150 cx, cy{};
     FixPoint(2, Pow2(-100), cx);
-    EXPECT_EQ(count, ReferenceIterate(cx, cy, 1000));
+    EXPECT_EQ(count, fixtest::RowByRowIterate(cx, cy, 1000));
     EXPECT_EQ(FixIterate(2, Pow2(-160), 0, 0, 1000), NotEscaped);
 }
 
-TEST(FixIterateReference, RandomPointsMatchExactArithmetic)
+TEST(FixIterateReference, RandomPointsMatchTheRowByRowLoop)
 {
     fixtest::TFixRandom random(0x5EED0400);
     for (int k = 0; k < 400; ++k) {
@@ -175,7 +153,7 @@ TEST(FixIterateReference, RandomPointsMatchExactArithmetic)
         FixPoint(y, 0, cy);
         SCOPED_TRACE(testing::Message()
                      << "c = " << testing::PrintToString(cx) << ", " << testing::PrintToString(cy));
-        EXPECT_EQ(FixIterate(x, xLo, y, 0, 300), ReferenceIterate(cx, cy, 300));
+        EXPECT_EQ(FixIterate(x, xLo, y, 0, 300), fixtest::RowByRowIterate(cx, cy, 300));
     }
 }
 

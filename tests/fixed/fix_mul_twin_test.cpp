@@ -1,6 +1,6 @@
-// FixMul's kernels against ReferenceFixMul, the row-by-row product they replaced: the same
-// limbs for every product, and EIntOverflow for exactly the same operands. Each kernel is run
-// on its own, so the plain C++ one is covered on a machine that has AVX2.
+// FixMul, the square and the step's three products against ReferenceFixMul, the row-by-row
+// product they replaced: the same limbs for every product, and EIntOverflow for exactly the
+// same operands.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include "fixed/fix150.h"
 #include "fixed/fix_mul.h"
 #include "tests/reference/fix_mul_reference.h"
-#include "tests/fixed/fix_kernel_param.h"
 #include "tests/reference/fix_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
@@ -22,27 +22,6 @@ constexpr int kMaxReports = 10;
 
 using TMul = void (*)(TFix150&, TFix150);
 
-struct KernelCase {
-    const char* name;
-    TMul mul;
-    TFixKernel needs;  // the kernel the processor must run
-
-    friend void PrintTo(const KernelCase& c, std::ostream* os) { *os << c.name; }
-};
-
-std::vector<KernelCase> Kernels()
-{
-    return {
-        {"FixMul", [](TFix150& A, TFix150 B) { FixMul(A, B); }, TFixKernel::Plain},
-        {"Plain", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Plain, A, B); },
-         TFixKernel::Plain},
-        {"Avx2", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx2, A, B); },
-         TFixKernel::Avx2},
-        {"Avx512", [](TFix150& A, TFix150 B) { FixMulIn(TFixKernel::Avx512, A, B); },
-         TFixKernel::Avx512},
-    };
-}
-
 struct TOutcome {
     bool raised = false;
     TFix150 value{};
@@ -52,29 +31,19 @@ TOutcome Multiply(TMul mul, const TFix150& A, const TFix150& B)
 {
     TOutcome outcome;
     outcome.value = A;
-    try {
-        mul(outcome.value, B);
-    } catch (const EIntOverflow&) {
-        outcome.raised = true;
+    outcome.raised = reference::Raises<EIntOverflow>([&] { mul(outcome.value, B); });
+    if (outcome.raised)
         outcome.value = {};
-    }
     return outcome;
 }
 
-class FixMulTwinTest : public testing::TestWithParam<KernelCase> {
+class FixMulTwinTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!ProcessorRuns(GetParam().needs))
-            GTEST_SKIP() << "this processor does not run the " << FixKernelName(GetParam().needs)
-                         << " kernel";
-    }
-
-    // Returns false (and reports the first few) when the kernel and the twin disagree.
+    // Returns false (and reports the first few) when FixMul and the twin disagree.
     bool Check(const TFix150& A, const TFix150& B)
     {
         ++checked_;
-        const TOutcome got = Multiply(GetParam().mul, A, B);
+        const TOutcome got = Multiply(FixMul, A, B);
         const TOutcome want = Multiply(fixtest::ReferenceFixMul, A, B);
         raised_ += want.raised;
         if (got.raised == want.raised && got.value == want.value)
@@ -101,8 +70,8 @@ protected:
 };
 
 // Integer limbs that put digit 11 at 0, 1 and 65535, the products around 2^30, 2^31 and 2^61,
-// both ends of the range, and both sides of +-2^29, where FixMul changes from its vector kernel to
-// the plain one; fraction limbs zero, all ones, one unit, one half and random.
+// both ends of the range, and both sides of +-2^29, the edge of the loop's fast range; fraction
+// limbs zero, all ones, one unit, one half and random.
 std::vector<TFix150> EdgeOperands()
 {
     const int32_t integers[] = {
@@ -148,7 +117,7 @@ std::vector<TFix150> EdgeOperands()
     return values;
 }
 
-TEST_P(FixMulTwinTest, EveryPairOfEdgeOperands)
+TEST_F(FixMulTwinTest, EveryPairOfEdgeOperands)
 {
     const std::vector<TFix150> values = EdgeOperands();
     for (const TFix150& A : values)
@@ -160,7 +129,7 @@ TEST_P(FixMulTwinTest, EveryPairOfEdgeOperands)
     EXPECT_LT(raised_, checked_ - checked_ / 10);
 }
 
-TEST_P(FixMulTwinTest, RandomPairs)
+TEST_F(FixMulTwinTest, RandomPairs)
 {
     TFixRandom random(0x7A1F0002);
     for (int k = 0; k < 300000 && failures_ < kMaxReports; ++k) {
@@ -182,7 +151,7 @@ TEST_P(FixMulTwinTest, RandomPairs)
 
 // B = floor(2^e / A), moved by up to three units of 2^-150 each way: the products straddle
 // 2^30 (where the integer limb first takes cell 22) and 2^31 (where FixMul starts to raise).
-TEST_P(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
+TEST_F(FixMulTwinTest, ProductsStraddlingTwoTo30AndTwoTo31)
 {
     TFixRandom random(0x7A1F0003);
     mpz_class na, nb;
@@ -218,18 +187,12 @@ std::string Show(const TOutcome& outcome)
     return outcome.raised ? "EIntOverflow" : testing::PrintToString(outcome.value);
 }
 
-// FixSquareIn and FixStepProductsIn against the row product, product by product.
-class FixSquareTwinTest : public fixtest::KernelTest {
+// FixSquare and FixStepProducts against the row product, product by product.
+class FixSquareTwinTest : public testing::Test {
 protected:
     void CheckSquare(const TFix150& A)
     {
-        TOutcome got;
-        got.value = A;
-        try {
-            FixSquareIn(GetParam(), got.value);
-        } catch (const EIntOverflow&) {
-            got = {true, {}};
-        }
+        const TOutcome got = Multiply([](TFix150& X, TFix150) { FixSquare(X); }, A, A);
         const TOutcome want = Multiply(fixtest::ReferenceFixMul, A, A);
         raised_ += want.raised;
         if ((got.raised != want.raised || !(got.value == want.value)) && ++failures_ <= kMaxReports)
@@ -240,7 +203,7 @@ protected:
     void CheckStep(const TFix150& zx, const TFix150& zy)
     {
         TFixStepProducts got{};
-        const unsigned raised = FixStepProductsIn(GetParam(), zx, zy, got);
+        const unsigned raised = FixStepProducts(zx, zy, got);
         const bool squareRaised = (raised & kFixSquareRaised) != 0;
         const bool crossRaised = (raised & kFixCrossRaised) != 0;
         const TOutcome sx = Multiply(fixtest::ReferenceFixMul, zx, zx);
@@ -267,7 +230,7 @@ protected:
     int raised_ = 0;
 };
 
-TEST_P(FixSquareTwinTest, EdgeOperands)
+TEST_F(FixSquareTwinTest, EdgeOperands)
 {
     const std::vector<TFix150> values = EdgeOperands();
     for (const TFix150& A : values)
@@ -276,7 +239,7 @@ TEST_P(FixSquareTwinTest, EdgeOperands)
     EXPECT_GT(raised_, 0);
 }
 
-TEST_P(FixSquareTwinTest, RandomOperands)
+TEST_F(FixSquareTwinTest, RandomOperands)
 {
     TFixRandom random(0x7A1F0004);
     for (int k = 0; k < 200000 && failures_ < kMaxReports; ++k) {
@@ -292,7 +255,7 @@ TEST_P(FixSquareTwinTest, RandomOperands)
 }
 
 // A square whose magnitude is within a few units of 2^31 (where it starts to raise) and 2^30.
-TEST_P(FixSquareTwinTest, SquaresStraddlingTwoTo30AndTwoTo31)
+TEST_F(FixSquareTwinTest, SquaresStraddlingTwoTo30AndTwoTo31)
 {
     for (int power : {30, 31}) {
         mpz_class root;
@@ -309,7 +272,7 @@ TEST_P(FixSquareTwinTest, SquaresStraddlingTwoTo30AndTwoTo31)
     EXPECT_GT(raised_, 0);
 }
 
-TEST_P(FixSquareTwinTest, StepProductsOfEdgeOperands)
+TEST_F(FixSquareTwinTest, StepProductsOfEdgeOperands)
 {
     const std::vector<TFix150> values = EdgeOperands();
     for (const TFix150& zx : values)
@@ -319,7 +282,7 @@ TEST_P(FixSquareTwinTest, StepProductsOfEdgeOperands)
     EXPECT_GT(raised_, 0);
 }
 
-TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
+TEST_F(FixSquareTwinTest, StepProductsOfRandomOperands)
 {
     TFixRandom random(0x7A1F0005);
     for (int k = 0; k < 100000 && failures_ < kMaxReports; ++k) {
@@ -332,11 +295,5 @@ TEST_P(FixSquareTwinTest, StepProductsOfRandomOperands)
     }
     EXPECT_EQ(failures_, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Kernels, FixSquareTwinTest, testing::ValuesIn(fixtest::AllKernels()),
-                         fixtest::KernelParamName);
-
-INSTANTIATE_TEST_SUITE_P(Kernels, FixMulTwinTest, testing::ValuesIn(Kernels()),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fixed/fix150.h"
+#include "tests/reference/raised_error.h"
 #include "tests/reference/fix_test_support.h"
 
 namespace {
@@ -43,12 +44,7 @@ public:
         const bool raises = A.L0 == INT32_MIN || B.L0 == INT32_MIN ||
             mpz_sizeinbase(magnitude_.get_mpz_t(), 2) > 31 + 300;
         TFix150 result = A;
-        bool raised = false;
-        try {
-            FixMul(result, B);
-        } catch (const EIntOverflow&) {
-            raised = true;
-        }
+        const bool raised = reference::Raises<EIntOverflow>([&] { FixMul(result, B); });
         if (raised != raises)
             return Report(A, B, raises ? "expected EIntOverflow" : "unexpected EIntOverflow");
         if (raises)
@@ -66,17 +62,8 @@ public:
     bool CheckCommutes(const TFix150& A, const TFix150& B)
     {
         TFix150 ab = A, ba = B;
-        bool abRaised = false, baRaised = false;
-        try {
-            FixMul(ab, B);
-        } catch (const EIntOverflow&) {
-            abRaised = true;
-        }
-        try {
-            FixMul(ba, A);
-        } catch (const EIntOverflow&) {
-            baRaised = true;
-        }
+        const bool abRaised = reference::Raises<EIntOverflow>([&] { FixMul(ab, B); });
+        const bool baRaised = reference::Raises<EIntOverflow>([&] { FixMul(ba, A); });
         if (abRaised != baRaised || (!abRaised && ab != ba))
             return Report(A, B, "A*B and B*A differ");
         return true;
@@ -232,17 +219,14 @@ public:
             break;
         }
         TFix150 result = A;
-        bool raised = false;
-        try {
+        const bool raised = reference::Raises<EIntOverflow>([&] {
             switch (op) {
             case Op::Add: FixAdd(result, B); break;
             case Op::Sub: FixSub(result, B); break;
             case Op::Neg: FixNeg(result); break;
             case Op::Double: FixDouble(result); break;
             }
-        } catch (const EIntOverflow&) {
-            raised = true;
-        }
+        });
         if (raised != raises)
             return Report(A, B, raises ? "expected EIntOverflow" : "unexpected EIntOverflow");
         if (raises)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
 
 namespace {
@@ -26,7 +27,8 @@ struct PictureCase {
 
 std::vector<PictureCase> PictureCases()
 {
-    // Plain runs at the high limit take long on non-escaping points, hence the sparse grids.
+    // Runs without the watch at the high limit take long on non-escaping points, hence the sparse
+    // grids.
     return {
         {"DefaultView", -0.5L, -1.2L, 2.4L, 1000, 5},
         {"NeedleView", 1.9398L, -0.001L, 0.002L, 1000, 5},
@@ -50,12 +52,12 @@ TEST_P(FixPictureTest, EarlyExitChangesNoPixel)
             FixPoint(c.cornerY, y * step + 0.0L, cy);
             int32_t foundAt = 0;
             const int32_t fast = FixIterateFrom(cx, cy, c.lim, TOrbitCheck::StopOnRepeat, &foundAt);
-            const int32_t plain = FixIterateFrom(cx, cy, c.lim, TOrbitCheck::Plain);
+            const int32_t unwatched = FixIterateFrom(cx, cy, c.lim, TOrbitCheck::NoRepeatWatch);
             repeats += foundAt != 0;
-            escapes += plain != NotEscaped;
-            if (fast != plain && ++differences <= 10)
+            escapes += unwatched != NotEscaped;
+            if (fast != unwatched && ++differences <= 10)
                 ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << fast << " with the "
-                              << "early exit, " << plain << " without";
+                              << "early exit, " << unwatched << " without";
         }
     }
     EXPECT_EQ(differences, 0);
@@ -81,24 +83,15 @@ struct TOrbitShape {
     int period = 0;
 };
 
-// Runs the recurrence step by step with the public operations and remembers every state,
-// so the lead-in and the period of the final cycle come out exactly.
+// Runs the row-by-row loop step by step and remembers every state, so the lead-in and the
+// period of the final cycle come out exactly.
 TOrbitShape ShapeOf(const TFix150& cx, const TFix150& cy, int maxIterations)
 {
-    TFix150 zx{}, zy{}, sx{}, sy{};
-    std::map<TState, int> seen{{StateOf(zx, zy), 0}};
+    fixtest::TRowByRowOrbit orbit(cx, cy);
+    std::map<TState, int> seen{{StateOf(orbit.zx(), orbit.zy()), 0}};
     for (int n = 1; n <= maxIterations; ++n) {
-        FixMul(zy, zx);
-        FixDouble(zy);
-        FixSub(zy, cy);
-        zx = sx;
-        FixSub(zx, sy);
-        FixSub(zx, cx);
-        sx = zx;
-        FixMul(sx, zx);
-        sy = zy;
-        FixMul(sy, zy);
-        const auto [it, inserted] = seen.emplace(StateOf(zx, zy), n);
+        orbit.Step();
+        const auto [it, inserted] = seen.emplace(StateOf(orbit.zx(), orbit.zy()), n);
         if (!inserted)
             return TOrbitShape{it->second, n - it->second};
     }
@@ -151,7 +144,7 @@ TEST_P(FixCycleTest, FoundOnBrentsScheduleWithTheSameResult)
     int32_t foundAt = 0;
     EXPECT_EQ(FixIterateFrom(cx, cy, 100000, TOrbitCheck::StopOnRepeat, &foundAt), NotEscaped);
     EXPECT_EQ(foundAt, expectedAt);
-    EXPECT_EQ(FixIterateFrom(cx, cy, 100000, TOrbitCheck::Plain), NotEscaped);
+    EXPECT_EQ(FixIterateFrom(cx, cy, 100000, TOrbitCheck::NoRepeatWatch), NotEscaped);
     EXPECT_EQ(FixIterate(c.cx, 0, c.cy, 0, 1000000000), NotEscaped);
 }
 
@@ -191,12 +184,12 @@ TEST(FixRepeatTest, LateEscapeIsCounted)
         SCOPED_TRACE(static_cast<double>(x));
         TFix150 cx, cy{};
         FixPoint(x, 0, cx);
-        const int32_t plain = FixIterateFrom(cx, cy, 100000, TOrbitCheck::Plain);
-        ASSERT_NE(plain, NotEscaped);
-        EXPECT_GT(plain, 100);
-        EXPECT_EQ(FixIterateFrom(cx, cy, 100000, TOrbitCheck::StopOnRepeat), plain);
-        EXPECT_EQ(FixIterateFrom(cx, cy, plain, TOrbitCheck::StopOnRepeat), plain);
-        EXPECT_EQ(FixIterateFrom(cx, cy, plain - 1, TOrbitCheck::StopOnRepeat), NotEscaped);
+        const int32_t unwatched = FixIterateFrom(cx, cy, 100000, TOrbitCheck::NoRepeatWatch);
+        ASSERT_NE(unwatched, NotEscaped);
+        EXPECT_GT(unwatched, 100);
+        EXPECT_EQ(FixIterateFrom(cx, cy, 100000, TOrbitCheck::StopOnRepeat), unwatched);
+        EXPECT_EQ(FixIterateFrom(cx, cy, unwatched, TOrbitCheck::StopOnRepeat), unwatched);
+        EXPECT_EQ(FixIterateFrom(cx, cy, unwatched - 1, TOrbitCheck::StopOnRepeat), NotEscaped);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "tests/reference/fix_test_support.h"
 
-#include "platform/runtime/errors.h"
+#include "tests/reference/raised_error.h"
 
 #include <cmath>
 #include <cstdio>
@@ -102,39 +102,11 @@ TFix150 TFixRandom::AnyValue()
     return x;
 }
 
-std::vector<TFixKernel> AllKernels()
-{
-    return {TFixKernel::Plain, TFixKernel::Avx2, TFixKernel::Avx512};
-}
-
-std::vector<TFixKernel> KernelsThisProcessorRuns()
-{
-    std::vector<TFixKernel> kernels;
-    for (TFixKernel kernel : AllKernels())
-        if (ProcessorRuns(kernel))
-            kernels.push_back(kernel);
-    return kernels;
-}
-
-const char* KernelTestName(TFixKernel kernel)
-{
-    switch (kernel) {
-    case TFixKernel::Plain: return "Plain";
-    case TFixKernel::Avx2: return "Avx2";
-    case TFixKernel::Avx512: return "Avx512";
-    }
-    return "Unknown";
-}
-
-TFixOrbit IterateAlone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                       TOrbitCheck check)
+TFixOrbit IterateAlone(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check)
 {
     TFixOrbit orbit{cx, cy};
-    try {
-        orbit.count = FixIterateFromIn(kernel, cx, cy, Lim, check, &orbit.repeatFoundAt);
-    } catch (const EIntOverflow&) {
-        orbit.raised = true;
-    }
+    orbit.raised = reference::Raises<EIntOverflow>(
+        [&] { orbit.count = FixIterateFrom(cx, cy, Lim, check, &orbit.repeatFoundAt); });
     return orbit;
 }
 

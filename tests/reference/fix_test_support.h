@@ -1,6 +1,6 @@
 // Shared helpers of the TFix150 tests and fuzz target: printing, exact conversion to and from
 // GMP integers, random operands with the limb patterns that exercise carries and borrows, and
-// the kernels to run.
+// what one orbit gives alone.
 #pragma once
 
 #include <gmpxx.h>
@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
-#include <vector>
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_mul.h"
 
 // Limbs as L0 in decimal and L1..L5 in hex, then the value rounded to Extended.
 void PrintTo(const TFix150& x, std::ostream* os);
@@ -49,14 +47,7 @@ private:
     std::mt19937_64 engine_;
 };
 
-// Every kernel, Plain first; a test on one this processor lacks skips itself (GTEST_SKIP).
-std::vector<TFixKernel> AllKernels();
-// Every kernel this processor runs, Plain first.
-std::vector<TFixKernel> KernelsThisProcessorRuns();
-// "Plain", "Avx2" or "Avx512": a name fit for a test case.
-const char* KernelTestName(TFixKernel kernel);
+// What FixIterateFrom gives one orbit alone, as a TFixOrbit: what a pair must give each orbit.
+TFixOrbit IterateAlone(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check);
 
-// What FixIterateFromIn gives one orbit alone, as a TFixOrbit: what a pair must give each orbit.
-TFixOrbit IterateAlone(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                       TOrbitCheck check);
 }  // namespace fixtest

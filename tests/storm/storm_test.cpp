@@ -64,7 +64,7 @@ TColor FreshFixed(const TForm2& w, int x, int y)
     TFix150 cx, cy;
     FixPoint(w.XPosHi, x * w.Step + w.XPosLo, cx);
     FixPoint(w.YPosHi, y * w.Step + w.YPosLo, cy);
-    return EscapeColour(FixIterateFrom(cx, cy, w.Lim, TOrbitCheck::Plain));
+    return EscapeColour(FixIterateFrom(cx, cy, w.Lim, TOrbitCheck::NoRepeatWatch));
 }
 
 std::string Describe(const WindowRecord& record)

@@ -1,39 +1,26 @@
-// The escape-time loop every kernel shares: the steps of one orbit, the repeat watch, the
-// loop's tail, and the pair loop that interleaves two orbits. Included once per kernel, inside
-// nothing, by a file that first defines
-//   FIX_LOOP_NAMESPACE   the kernel's namespace inside fix150_detail, which holds TKernelOps;
-//   FIX_LOOP             the attributes of the inlined helpers (the kernel's target);
-//   FIX_LOOP_ENTRY       the attributes of the entry points;
-//   FIX_LOOP_OUTLINE     the attributes of a helper kept out of line (noinline, the target);
-//   FIX_LOOP_PAIRS       1 when the kernel has the side-by-side pair loop (IteratePair).
-// TKernelOps gives the kernel's types and steps:
-//   Value, Products      a point's limbs and the step's three products;
-//   Point                c as the step uses it, from PointOf(cx, cy);
-//   Zero(), ZeroProducts()
-//   Differences(p, c, zx, zy)   zy := 2 * cross - cy, zx := sx - sy - cx; false when it raises;
-//   StepProducts(zx, zy, p)     the products, with the kFix...Raised bits of those that failed;
-//   StepProductsPair(zxA, zyA, pA, raisedA, zxB, zyB, pB, raisedB)   the same for two points;
-//   AboveFour(p)                1 when sx + sy > 4, 0 when not, -1 when the test raises;
-//   Same(zx, zy, savedX, savedY).
-// No step raises: the error of an orbit is its state, so that a pair can end one orbit and
-// keep the other. The one-orbit entry raises it where FixIterateFrom does.
+// The escape-time loop on the word steps of fixed/fix_word_steps.h: the steps of one orbit,
+// the repeat watch, the loop's tail, and the pair loop that interleaves two orbits. No step
+// raises: the error of an orbit is its state, so that a pair can end one orbit and keep the
+// other; the one-orbit entry (fix_iteration.cpp) raises it where FixIterateFrom does.
+// Internal to fixed/.
+#pragma once
 
 #include <cstdint>
 
 #include "fixed/escape_count.h"
 #include "fixed/fix_iteration.h"
 #include "fixed/fix_mul.h"
-#include "platform/runtime/checked.h"
+#include "fixed/fix_word_steps.h"
 
-namespace fix150_detail::FIX_LOOP_NAMESPACE {
+namespace fix150_detail {
 
-using Ops = TKernelOps;
+using Ops = TWordSteps;
 
 // How iteration n of an orbit ended.
 enum class TStepEnd { Continue, Escaped, Limit, Repeated, Raised };
 
 // The result of an orbit that ended in iteration n.
-FIX_LOOP void Record(TStepEnd end, int32_t n, TFixOrbit& result)
+[[gnu::always_inline]] inline void Record(TStepEnd end, int32_t n, TFixOrbit& result)
 {
     result.count = 0;
     result.raised = false;
@@ -62,10 +49,11 @@ struct TRepeatWatch {
     typename Ops::Value savedX, savedY;  // the state at the start, before iteration 1
     uint64_t nextSave = 1;
 
-    FIX_LOOP TRepeatWatch() : savedX(Ops::Zero()), savedY(Ops::Zero()) {}
+    [[gnu::always_inline]] inline TRepeatWatch() : savedX(Ops::Zero()), savedY(Ops::Zero()) {}
 
     // True when (zx, zy) after iteration n repeats the saved state.
-    FIX_LOOP bool Repeats(const typename Ops::Value& zx, const typename Ops::Value& zy, int32_t n)
+    [[gnu::always_inline]] inline bool Repeats(const typename Ops::Value& zx,
+                                               const typename Ops::Value& zy, int32_t n)
     {
         if (Ops::Same(zx, zy, savedX, savedY)) [[unlikely]]
             return true;
@@ -93,10 +81,13 @@ template <TOrbitCheck Check> struct TOrbitSteps {
     unsigned raised = 0;  // the failed products of this iteration
     [[maybe_unused]] TRepeatWatch watch;
 
-    FIX_LOOP explicit TOrbitSteps(const TFix150& cx, const TFix150& cy) : c(Ops::PointOf(cx, cy)) {}
+    [[gnu::always_inline]] inline explicit TOrbitSteps(const TFix150& cx, const TFix150& cy)
+        : c(Ops::PointOf(cx, cy))
+    {
+    }
 
     // The first half of an iteration: the new point. False when the iteration raises.
-    FIX_LOOP bool Differences()
+    [[gnu::always_inline]] inline bool Differences()
     {
         if (crossRaised) [[unlikely]]
             return false;
@@ -104,14 +95,14 @@ template <TOrbitCheck Check> struct TOrbitSteps {
     }
 
     // The second half: its products. False when the iteration raises.
-    FIX_LOOP bool Products()
+    [[gnu::always_inline]] inline bool Products()
     {
         raised = Ops::StepProducts(zx, zy, p);
         return (raised & kFixSquareRaised) == 0;
     }
 
     // The loop's tail, after both halves passed: the escape test, the watch, the limit.
-    FIX_LOOP TStepEnd Tail(int32_t n, int32_t Lim)
+    [[gnu::always_inline]] inline TStepEnd Tail(int32_t n, int32_t Lim)
     {
         // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
         const int above = Ops::AboveFour(p);
@@ -127,7 +118,7 @@ template <TOrbitCheck Check> struct TOrbitSteps {
         return TStepEnd::Continue;
     }
 
-    FIX_LOOP TStepEnd Step(int32_t n, int32_t Lim)
+    [[gnu::always_inline]] inline TStepEnd Step(int32_t n, int32_t Lim)
     {
         if (!Differences() || !Products()) [[unlikely]]
             return TStepEnd::Raised;
@@ -136,7 +127,7 @@ template <TOrbitCheck Check> struct TOrbitSteps {
 
     // Runs iterations from n on until one ends the orbit; n never passes Lim, so counting
     // cannot overflow even for Lim = 2^31-1.
-    FIX_LOOP void RunFrom(int32_t n, int32_t Lim, TFixOrbit& result)
+    [[gnu::always_inline]] inline void RunFrom(int32_t n, int32_t Lim, TFixOrbit& result)
     {
         for (;; ++n) {
             const TStepEnd end = Step(n, Lim);
@@ -149,13 +140,14 @@ template <TOrbitCheck Check> struct TOrbitSteps {
 // An orbit from iteration n to its end, in one copy of the loop per check: the one-orbit
 // entries and a pair whose other orbit has ended share it.
 template <TOrbitCheck Check>
-FIX_LOOP_OUTLINE void FinishAlone(TOrbitSteps<Check>& steps, int32_t n, int32_t Lim,
-                                  TFixOrbit& result)
+[[gnu::noinline]] void FinishAlone(TOrbitSteps<Check>& steps, int32_t n, int32_t Lim,
+                                   TFixOrbit& result)
 {
     steps.RunFrom(n, Lim, result);
 }
 
-template <TOrbitCheck Check> FIX_LOOP void IterateOneOrbit(TFixOrbit& orbit, int32_t Lim)
+template <TOrbitCheck Check>
+[[gnu::always_inline]] inline void IterateOneOrbit(TFixOrbit& orbit, int32_t Lim)
 {
     if (Lim <= 0)
         return Record(TStepEnd::Limit, 0, orbit);
@@ -163,12 +155,11 @@ template <TOrbitCheck Check> FIX_LOOP void IterateOneOrbit(TFixOrbit& orbit, int
     FinishAlone(steps, 1, Lim, orbit);
 }
 
-#if FIX_LOOP_PAIRS
 // The two orbits' iterations side by side, each half of one next to the same half of the
 // other so that the processor runs their chains together. When one orbit ends, the other
 // goes on alone from its next iteration: each sees only its own steps.
 template <TOrbitCheck Check>
-FIX_LOOP void IteratePairOrbits(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
+[[gnu::always_inline]] inline void IteratePairOrbits(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
 {
     if (Lim <= 0) {
         Record(TStepEnd::Limit, 0, a);
@@ -204,44 +195,4 @@ FIX_LOOP void IteratePairOrbits(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
     }
 }
 
-#endif
-
-// The kernel's entry points. One choice of check per call, so the loops never ask.
-FIX_LOOP_ENTRY int32_t IterateOne(TOrbitCheck check, const TFix150& cx, const TFix150& cy,
-                                  int32_t Lim, int32_t* repeatFoundAt)
-{
-    TFixOrbit orbit{cx, cy};
-    if (check == TOrbitCheck::Plain)
-        IterateOneOrbit<TOrbitCheck::Plain>(orbit, Lim);
-    else
-        IterateOneOrbit<TOrbitCheck::StopOnRepeat>(orbit, Lim);
-    if (repeatFoundAt != nullptr)
-        *repeatFoundAt = orbit.repeatFoundAt;
-    if (orbit.raised)
-        RaiseIntOverflow();
-    return orbit.count;
-}
-
-#if FIX_LOOP_PAIRS
-FIX_LOOP_ENTRY void IteratePair(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, int32_t Lim)
-{
-    if (check == TOrbitCheck::Plain)
-        IteratePairOrbits<TOrbitCheck::Plain>(a, b, Lim);
-    else
-        IteratePairOrbits<TOrbitCheck::StopOnRepeat>(a, b, Lim);
-}
-#endif
-
-// The two orbits one after the other, each by the one-orbit loop: the pair entry of a kernel
-// on which the side-by-side loop measures slower.
-FIX_LOOP_ENTRY void IteratePairInTurn(TOrbitCheck check, TFixOrbit& a, TFixOrbit& b, int32_t Lim)
-{
-    for (TFixOrbit* orbit : {&a, &b}) {
-        if (check == TOrbitCheck::Plain)
-            IterateOneOrbit<TOrbitCheck::Plain>(*orbit, Lim);
-        else
-            IterateOneOrbit<TOrbitCheck::StopOnRepeat>(*orbit, Lim);
-    }
-}
-
-}  // namespace fix150_detail::FIX_LOOP_NAMESPACE
+}  // namespace fix150_detail

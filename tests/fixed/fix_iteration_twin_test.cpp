@@ -1,81 +1,50 @@
-// The iteration in every kernel against the iteration written on the row-by-row product
-// (ReferenceFixMul, in the order of the original loop): the same count or the same
-// EIntOverflow for every point, over a picture's grid, near the edges of the fast range and
-// where the arithmetic fails. Also the run-time choice of the kernel.
+// The iteration, one orbit and two at once, against the loop written on the row-by-row
+// product (RowByRowIterate): the same count or the same EIntOverflow for every point, over a
+// picture's grid, near the edges of the fast range and where the arithmetic fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_mul.h"
-#include "platform/runtime/errors.h"
-#include "tests/fixed/fix_kernel_param.h"
-#include "tests/reference/fix_mul_reference.h"
+#include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
+using fixtest::kRaised;
+using fixtest::RowByRowIterate;
 using fixtest::TFixRandom;
 
-// Count, or -1 for EIntOverflow.
-constexpr int32_t kRaised = -1;
-
-// The loop as first written: three separate FixMul calls per iteration, on the row-by-row loop.
-int32_t RowByRowIterate(const TFix150& cx, const TFix150& cy, int32_t Lim)
+int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check)
 {
-    try {
-        TFix150 zx{}, zy{}, sx{}, sy{};
-        for (int32_t n = 1; n <= Lim; ++n) {
-            fixtest::ReferenceFixMul(zy, zx);
-            FixDouble(zy);
-            FixSub(zy, cy);
-            zx = sx;
-            FixSub(zx, sy);
-            FixSub(zx, cx);
-            sx = zx;
-            fixtest::ReferenceFixMul(sx, zx);
-            sy = zy;
-            fixtest::ReferenceFixMul(sy, zy);
-            TFix150 t{4, 0, 0, 0, 0, 0};
-            FixSub(t, sx);
-            FixSub(t, sy);
-            if (t.L0 < 0)
-                return n;
-        }
-        return NotEscaped;
-    } catch (const EIntOverflow&) {
-        return kRaised;
-    }
+    int32_t count = 0;
+    const bool raised =
+        reference::Raises<EIntOverflow>([&] { count = FixIterateFrom(cx, cy, Lim, check); });
+    return raised ? kRaised : count;
 }
 
-int32_t Iterate(TFixKernel kernel, const TFix150& cx, const TFix150& cy, int32_t Lim,
-                TOrbitCheck check)
+const char* CheckName(TOrbitCheck check)
 {
-    try {
-        return FixIterateFromIn(kernel, cx, cy, Lim, check);
-    } catch (const EIntOverflow&) {
-        return kRaised;
-    }
+    return check == TOrbitCheck::NoRepeatWatch ? "no repeat watch" : "stop on repeat";
 }
 
-class FixIterationKernelsTest : public fixtest::KernelTest {
+class FixIterationTwinTest : public testing::Test {
 protected:
     // Both orbit checks against the row-by-row loop; reports the first few differences.
     void Check(const TFix150& cx, const TFix150& cy, int32_t Lim)
     {
         const int32_t want = RowByRowIterate(cx, cy, Lim);
         raised_ += want == kRaised;
-        for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
-            const int32_t got = Iterate(GetParam(), cx, cy, Lim, check);
+        for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
+            const int32_t got = Iterate(cx, cy, Lim, check);
             if (got != want && ++failures_ <= 10)
                 ADD_FAILURE() << "cx = " << testing::PrintToString(cx)
-                              << "\ncy = " << testing::PrintToString(cy) << ", Lim " << Lim
-                              << (check == TOrbitCheck::Plain ? ", plain" : ", stop on repeat")
-                              << ": got " << got << ", the row-by-row loop gives " << want
-                              << " (-1: EIntOverflow)";
+                              << "\ncy = " << testing::PrintToString(cy) << ", Lim " << Lim << ", "
+                              << CheckName(check) << ": got " << got
+                              << ", the row-by-row loop gives " << want << " (-1: EIntOverflow)";
         }
     }
 
@@ -85,7 +54,7 @@ protected:
 
 // Every 20th pixel of the default view (corner (-0.5, -1.2), 0.006 apart) and of the view
 // on the needle at 1.9408, each point from its high and low parts as the render pass sets it.
-TEST_P(FixIterationKernelsTest, PictureGridsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, PictureGridsEqualTheRowByRowLoop)
 {
     struct TView {
         long double x, y, step;
@@ -105,7 +74,7 @@ TEST_P(FixIterationKernelsTest, PictureGridsEqualTheRowByRowLoop)
 
 // Points whose orbits leave the fast range (|z| from 2^29) or whose squares or sums fail: the
 // iteration must raise in the same iteration as the row-by-row loop, or return the same count.
-TEST_P(FixIterationKernelsTest, LargeAndFailingPointsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
 {
     TFixRandom random(0x7A1F0006);
     for (int k = 0; k < 6000 && failures_ < 10; ++k) {
@@ -133,37 +102,6 @@ TEST_P(FixIterationKernelsTest, LargeAndFailingPointsEqualTheRowByRowLoop)
     }
     EXPECT_EQ(failures_, 0);
     EXPECT_GT(raised_, 100);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, FixIterationKernelsTest, testing::ValuesIn(fixtest::AllKernels()),
-                         fixtest::KernelParamName);
-
-// The vector kernels give the plain kernel's count for every pixel of a picture: every 4th
-// column and row of the default view at limit 500, both orbit checks.
-TEST(FixIterationKernelsAgreeTest, DefaultPictureCountForCount)
-{
-    const std::vector<TFixKernel> kernels = fixtest::KernelsThisProcessorRuns();
-    if (kernels.size() == 1)
-        GTEST_SKIP() << "this processor runs only the plain kernel";
-    const long double step = 0.006L;
-    int differences = 0;
-    for (int x = 0; x <= 400; x += 4) {
-        for (int y = 0; y <= 400; y += 4) {
-            TFix150 cx, cy;
-            FixPoint(-0.5L, x * step, cx);
-            FixPoint(-1.2L, y * step, cy);
-            for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
-                const int32_t plain = Iterate(TFixKernel::Plain, cx, cy, 500, check);
-                for (TFixKernel kernel : kernels) {
-                    const int32_t count = Iterate(kernel, cx, cy, 500, check);
-                    if (count != plain && ++differences <= 10)
-                        ADD_FAILURE() << "pixel (" << x << ", " << y << "): plain " << plain << ", "
-                                      << fixtest::KernelTestName(kernel) << " " << count;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(differences, 0);
 }
 
 // ---------------------------------------------------------------- two orbits at once
@@ -231,23 +169,23 @@ const TPairCase kPairCases[] = {
      [](const TFixOrbit& a, const TFixOrbit& b) { return a.count == 1 && b.count == NotEscaped; }},
 };
 
-// The pair loop against the one-orbit loop of the same kernel, orbit by orbit, in both orders
+// The pair loop against the one-orbit loop, orbit by orbit, in both orders
 // and with both orbit checks: count for count, error for error, repeat for repeat.
-TEST_P(FixIterationKernelsTest, PairEndsEachOrbitAsAlone)
+TEST_F(FixIterationTwinTest, PairEndsEachOrbitAsAlone)
 {
     for (const TPairCase& c : kPairCases) {
         SCOPED_TRACE(c.name);
-        for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
-            SCOPED_TRACE(check == TOrbitCheck::Plain ? "plain" : "stop on repeat");
-            const TFixOrbit wantA = fixtest::IterateAlone(GetParam(), c.ax, c.ay, c.Lim, check);
-            const TFixOrbit wantB = fixtest::IterateAlone(GetParam(), c.bx, c.by, c.Lim, check);
+        for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
+            SCOPED_TRACE(CheckName(check));
+            const TFixOrbit wantA = fixtest::IterateAlone(c.ax, c.ay, c.Lim, check);
+            const TFixOrbit wantB = fixtest::IterateAlone(c.bx, c.by, c.Lim, check);
             EXPECT_TRUE(c.shows(wantA, wantB)) << Show(wantA) << ", " << Show(wantB);
             for (bool swapped : {false, true}) {
                 TFixOrbit a{c.ax, c.ay}, b{c.bx, c.by};
                 if (swapped)
-                    FixIteratePairIn(GetParam(), b, a, c.Lim, check);
+                    FixIteratePair(b, a, c.Lim, check);
                 else
-                    FixIteratePairIn(GetParam(), a, b, c.Lim, check);
+                    FixIteratePair(a, b, c.Lim, check);
                 EXPECT_TRUE(SameEnd(a, wantA)) << "first: " << Show(a) << ", alone " << Show(wantA)
                                                << (swapped ? " (swapped)" : "");
                 EXPECT_TRUE(SameEnd(b, wantB)) << "second: " << Show(b) << ", alone " << Show(wantB)
@@ -259,13 +197,13 @@ TEST_P(FixIterationKernelsTest, PairEndsEachOrbitAsAlone)
     // after iteration 2.
     TFixOrbit a{TFix150{1, 0, 0, 0, 0, 0}, TFix150{}},
         b{PicturePoint(-0.1L, 0), PicturePoint(0.1L, 0)};
-    FixIteratePairIn(GetParam(), a, b, 3000, TOrbitCheck::StopOnRepeat);
+    FixIteratePair(a, b, 3000, TOrbitCheck::StopOnRepeat);
     EXPECT_EQ(a.repeatFoundAt, 4);
 }
 
 // Random pairs, from the picture's range to points whose arithmetic fails, against the
 // row-by-row loop: each orbit of the pair gives its exact count or its EIntOverflow.
-TEST_P(FixIterationKernelsTest, RandomPairsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, RandomPairsEqualTheRowByRowLoop)
 {
     TFixRandom random(0x9A12);
     int failures = 0, raised = 0, escaped = 0;
@@ -281,9 +219,9 @@ TEST_P(FixIterationKernelsTest, RandomPairsEqualTheRowByRowLoop)
         const auto [ax, ay] = point(k);
         const auto [bx, by] = point(k / 4 + k);
         const int32_t Lim = 1 + static_cast<int32_t>(random.Engine()() % 60);
-        for (TOrbitCheck check : {TOrbitCheck::Plain, TOrbitCheck::StopOnRepeat}) {
+        for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
             TFixOrbit a{ax, ay}, b{bx, by};
-            FixIteratePairIn(GetParam(), a, b, Lim, check);
+            FixIteratePair(a, b, Lim, check);
             for (const TFixOrbit* o : {&a, &b}) {
                 const int32_t want = RowByRowIterate(o->cx, o->cy, Lim);
                 const int32_t got = o->raised ? kRaised : o->count;
