@@ -1,9 +1,8 @@
 #include "fixed/fix_iteration.h"
 
-#include "fixed/fix_mul.h"
-#include "fixed/fix_loop.h"
-#include "fixed/fix_word_steps.h"
+#include "fixed/fix_orbit.h"
 #include "platform/runtime/checked.h"
+#include "platform/runtime/errors.h"
 
 void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 {
@@ -15,44 +14,94 @@ void FixPoint(Extended Hi, Extended Lo, TFix150& result)
 
 namespace fix150_detail {
 
-[[gnu::noinline, gnu::cold]] bool TestedDifferences(const TStepWords& p, const TFix150& cx,
-                                                    const TFix150& cy, TWords& zx, TWords& zy)
+int32_t TestedIterate(const TFix150& cx, const TFix150& cy, int32_t Lim)
 {
-    const TFixStepProducts s{Fix150Of(p.sx), Fix150Of(p.sy), Fix150Of(p.cross)};
-    TFix150 x, y;
-    if (!DifferencesChecked(s, cx, cy, x, y))
-        return false;
-    zx = WordsOf(x);
-    zy = WordsOf(y);
-    return true;
+    TFix150 zx{}, zy{}, sx{}, sy{};
+    for (int32_t n = 1; n <= Lim; ++n) {
+        FixMul(zy, zx);
+        FixDouble(zy);
+        FixSub(zy, cy);
+        zx = sx;
+        FixSub(zx, sy);
+        FixSub(zx, cx);
+        sx = zx;
+        FixSquare(sx);
+        sy = zy;
+        FixSquare(sy);
+        // 4 - sx - sy is exact, so |z|^2 = 4 exactly does not escape.
+        TFix150 t{4, 0, 0, 0, 0, 0};
+        FixSub(t, sx);
+        FixSub(t, sy);
+        if (t.L0 < 0)
+            return n;
+    }
+    return NotEscaped;
 }
 
-[[gnu::noinline, gnu::cold]] int TestedAboveFour(const TStepWords& p)
+namespace {
+
+void SetResult(TFixOrbit& orbit, int32_t count, bool raised, int32_t repeatFoundAt)
 {
-    return AboveFourChecked(Fix150Of(p.sx), Fix150Of(p.sy));
+    orbit.count = count;
+    orbit.raised = raised;
+    orbit.repeatFoundAt = repeatFoundAt;
 }
 
-[[gnu::noinline, gnu::cold]] unsigned TestedProducts(const TWords& zx, const TWords& zy,
-                                                     TStepWords& p)
+// An orbit's result from how its run ended.
+void Record(TStepEnd end, const TSmallOrbit& steps, TFixOrbit& orbit)
 {
-    TFixStepProducts s{};
-    const unsigned raised = StepProductsByWords(Fix150Of(zx), Fix150Of(zy), s);
-    p = {WordsOf(s.sx), WordsOf(s.sy), WordsOf(s.cross)};
-    return raised;
+    SetResult(orbit, end == TStepEnd::Escaped ? steps.n : NotEscaped, false,
+              end == TStepEnd::Repeated ? steps.n : 0);
 }
 
+// A point that is not small: it ends in iteration 1, by the tested operations.
+void IterateTested(TFixOrbit& orbit, int32_t Lim)
+{
+    try {
+        SetResult(orbit, TestedIterate(orbit.cx, orbit.cy, Lim), false, 0);
+    } catch (const EIntOverflow&) {
+        SetResult(orbit, 0, true, 0);
+    }
+}
+
+// One orbit alone, its error kept in it as in a pair.
+template <TOrbitCheck Check> void IterateOne(TFixOrbit& orbit, int32_t Lim)
+{
+    if (Lim <= 0)
+        return SetResult(orbit, NotEscaped, false, 0);
+    if (!IsSmallPoint(orbit.cx, orbit.cy))
+        return IterateTested(orbit, Lim);
+    TSmallOrbit steps(orbit.cx, orbit.cy);
+    Record(RunAlone<Check>(steps, Lim), steps, orbit);
+}
+
+template <TOrbitCheck Check> void IteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
+{
+    if (Lim <= 0 || !IsSmallPoint(a.cx, a.cy) || !IsSmallPoint(b.cx, b.cy)) {
+        IterateOne<Check>(a, Lim);
+        IterateOne<Check>(b, Lim);
+        return;
+    }
+    TSmallOrbit stepsA(a.cx, a.cy), stepsB(b.cx, b.cy);
+    TStepEnd endA, endB;
+    RunPair<Check>(stepsA, stepsB, Lim, endA, endB);
+    Record(endA, stepsA, a);
+    Record(endB, stepsB, b);
+}
+
+}  // namespace
 }  // namespace fix150_detail
 
 // One choice of check per call, so the loops never ask.
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
                        int32_t* repeatFoundAt)
 {
-    using fix150_detail::IterateOneOrbit;
+    using fix150_detail::IterateOne;
     TFixOrbit orbit{cx, cy};
     if (check == TOrbitCheck::NoRepeatWatch)
-        IterateOneOrbit<TOrbitCheck::NoRepeatWatch>(orbit, Lim);
+        IterateOne<TOrbitCheck::NoRepeatWatch>(orbit, Lim);
     else
-        IterateOneOrbit<TOrbitCheck::StopOnRepeat>(orbit, Lim);
+        IterateOne<TOrbitCheck::StopOnRepeat>(orbit, Lim);
     if (repeatFoundAt != nullptr)
         *repeatFoundAt = orbit.repeatFoundAt;
     if (orbit.raised)
@@ -62,11 +111,11 @@ int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbit
 
 void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
 {
-    using fix150_detail::IteratePairOrbits;
+    using fix150_detail::IteratePair;
     if (check == TOrbitCheck::NoRepeatWatch)
-        IteratePairOrbits<TOrbitCheck::NoRepeatWatch>(a, b, Lim);
+        IteratePair<TOrbitCheck::NoRepeatWatch>(a, b, Lim);
     else
-        IteratePairOrbits<TOrbitCheck::StopOnRepeat>(a, b, Lim);
+        IteratePair<TOrbitCheck::StopOnRepeat>(a, b, Lim);
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

@@ -1,8 +1,9 @@
-// The plain C++ kernel's arithmetic: a TFix150 as three 64-bit words, products formed whole by
-// 64 x 64 -> 128-bit multiplications and then cut at 2^-150. FixMul in this kernel, and the
-// word operations its iteration loop runs on (fix_iteration.cpp). Internal to fixed/; callers
-// use fixed/fix_mul.h. Why this gives the row-by-row product's limbs and errors:
-// fixed/README.md.
+// The 150-bit arithmetic's products on 64-bit words: a TFix150 as three words, products formed
+// by 64 x 64 -> 128-bit multiplications and cut at 2^-150, first as short products (the words
+// below the cut left out) and, when the bits next to the cut leave the carry in doubt, exactly.
+// FixMul, FixSquare and the iteration's step are built on these. Internal to fixed/; why they
+// give the row-by-row product's limbs and errors: fixed/README.md, "The word product" and "The
+// short product".
 #pragma once
 
 #include <immintrin.h>
@@ -27,15 +28,6 @@ struct TWords {
     friend bool operator==(const TWords&, const TWords&) = default;
 };
 
-// The product of two magnitudes, least significant word first (below 2^362).
-struct TProductWords {
-    uint64_t w[6];
-};
-
-// Operands whose integer limb lies within -2^29 .. 2^29-1 have magnitudes of at most 2^29;
-// the step's one-pass sums and the vector kernels take these, the tested paths the rest.
-inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (int64_t{1} << 29); }
-
 [[gnu::always_inline]] inline TWords WordsOf(const TFix150& X)
 {
     const auto limb = [](int32_t l) { return static_cast<uint64_t>(static_cast<uint32_t>(l)); };
@@ -49,19 +41,6 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
 [[gnu::always_inline]] inline int64_t IntegerPart(const TWords& x)
 {
     return static_cast<int64_t>(x.w[2]) >> 22;
-}
-
-// The same tests on the words themselves: L0 is word 2 shifted down by 22, so each bound on L0
-// is a bound on word 2, and the loop need not shift.
-[[gnu::always_inline]] inline bool InFastRange(const TWords& x)
-{
-    return x.w[2] + (uint64_t{1} << 51) < (uint64_t{1} << 52);  // -2^51 <= word 2 < 2^51
-}
-
-// Integer part below l0 (for a non-negative x).
-[[gnu::always_inline]] inline bool IntegerBelow(const TWords& x, int32_t l0)
-{
-    return static_cast<int64_t>(x.w[2]) < (static_cast<int64_t>(l0) << 22);
 }
 
 [[gnu::always_inline]] inline TFix150 Fix150Of(const TWords& x)
@@ -115,23 +94,26 @@ inline bool InFastRange(int64_t l0) { return l0 >= -(int64_t{1} << 29) && l0 < (
     return r;
 }
 
-// -x when negate, else x, with no branch on the sign (it follows no pattern in an orbit):
-// (x XOR m) - m, with m all ones or all zeros.
-[[gnu::always_inline]] inline TWords SelectNegated(const TWords& x, bool negate)
+// All ones for a negative x, else zero.
+[[gnu::always_inline]] inline uint64_t SignMask(const TWords& x)
 {
-    const uint64_t m = 0 - static_cast<uint64_t>(negate);
-    return Difference({{x.w[0] ^ m, x.w[1] ^ m, x.w[2] ^ m}}, {{m, m, m}});
+    return static_cast<uint64_t>(static_cast<int64_t>(x.w[2]) >> 63);
 }
 
-[[gnu::always_inline]] inline bool IsNegative(const TWords& x)
+// -x when mask is all ones, x when it is zero, with no branch on the sign (it follows no
+// pattern in an orbit): (x XOR mask) - mask.
+[[gnu::always_inline]] inline TWords NegatedBy(const TWords& x, uint64_t mask)
 {
-    return static_cast<int64_t>(x.w[2]) < 0;
+    uint64_t w0 = x.w[0] ^ mask, w1 = x.w[1] ^ mask, w2 = x.w[2] ^ mask;
+    // All three XORs before the subtractions: an XOR clears the borrow they pass on.
+    asm("" : "+r"(w0), "+r"(w1), "+r"(w2));
+    return Difference({{w0, w1, w2}}, {{mask, mask, mask}});
 }
 
 // |x| for x above -2^31 (so below 2^181).
 [[gnu::always_inline]] inline TWords Magnitude(const TWords& x)
 {
-    return SelectNegated(x, IsNegative(x));
+    return NegatedBy(x, SignMask(x));
 }
 
 // The low and high words of a 64 x 64-bit product.
@@ -145,104 +127,147 @@ struct TProduct {
     return {static_cast<uint64_t>(t), static_cast<uint64_t>(t >> 64)};
 }
 
-// a * b[0..2] as four words. Every multiplication comes before the additions, so that the
-// carry stays in the processor's carry flag from one addition to the next (a multiplication
-// overwrites it).
-[[gnu::always_inline]] inline void Row(uint64_t a, const TWords& b, uint64_t (&r)[4])
+// ---------------------------------------------------------------- the short product
+// fixed/README.md, "The short product": the partial products wholly below 2^128 (a0*b0 and
+// the low words of a0*b1 and a1*b0, or a0^2 and the low word of 2*a0*a1) sum to below 3*2^128,
+// so they add 0, 1 or 2 to the rest at bit 128. Bit 150 is the cut, so they can change the
+// cut result only when bits 128..149 of the rest are all ones or all ones but the lowest: then
+// the exact product decides.
+
+// The rest, words 2..5 of the product without those partial products.
+struct TShortProduct {
+    uint64_t w2, w3, w4, w5;
+};
+
+// Bits 128..149, the bits below the cut in word 2.
+constexpr uint64_t kBelowCut = (uint64_t{1} << 22) - 1;
+
+// Whether the left-out partial products may carry into the cut (see above).
+[[gnu::always_inline]] inline bool NearCut(const TShortProduct& r)
 {
-    const TProduct p0 = Multiply(a, b.w[0]);
-    const TProduct p1 = Multiply(a, b.w[1]);
-    const TProduct p2 = Multiply(a, b.w[2]);
-    unsigned char c = 0;
-    r[0] = p0.low;
-    r[1] = AddCarry(p0.high, p1.low, c);
-    r[2] = AddCarry(p1.high, p2.low, c);
-    r[3] = AddCarry(p2.high, 0, c);  // a * b < 2^256: no carry out
+    return (r.w2 & kBelowCut) >= kBelowCut - 1;
 }
 
-// a * b for magnitudes a, b: three rows, the second and third added one and two words up.
-[[gnu::always_inline]] inline TProductWords ProductWords(const TWords& a, const TWords& b)
+// Bits 22 .. 85 of high:low, in one double-word shift (compilers form this one from the plain
+// shifts and OR only at times).
+[[gnu::always_inline]] inline uint64_t ShiftedPair(uint64_t low, uint64_t high)
 {
-    uint64_t r0[4], r1[4], r2[4];
-    Row(a.w[0], b, r0);
-    Row(a.w[1], b, r1);
-    Row(a.w[2], b, r2);
-    TProductWords P;
+    asm("shrdq $22, %1, %0" : "+r"(low) : "r"(high) : "cc");
+    return low;
+}
+
+// a * b from bit 128 up, less the left-out partial products, for magnitudes below 2^181: rows
+// a0, a1 and a2 from word 2, each row's multiplications before its additions.
+[[gnu::always_inline]] inline TShortProduct ShortProduct(const TWords& a, const TWords& b)
+{
+    TShortProduct r;
     unsigned char c = 0;
-    P.w[0] = r0[0];
-    P.w[1] = AddCarry(r0[1], r1[0], c);
-    P.w[2] = AddCarry(r0[2], r1[1], c);
-    P.w[3] = AddCarry(r0[3], r1[2], c);
-    P.w[4] = AddCarry(r1[3], 0, c);
+    const TProduct p01 = Multiply(a.w[0], b.w[1]);
+    const TProduct p02 = Multiply(a.w[0], b.w[2]);
+    r.w2 = AddCarry(p01.high, p02.low, c);
+    r.w3 = AddCarry(p02.high, 0, c);  // a0 * b < 2^256: no carry out
+    const TProduct p10 = Multiply(a.w[1], b.w[0]);
+    const TProduct p11 = Multiply(a.w[1], b.w[1]);
+    const TProduct p12 = Multiply(a.w[1], b.w[2]);
     c = 0;
-    P.w[2] = AddCarry(P.w[2], r2[0], c);
-    P.w[3] = AddCarry(P.w[3], r2[1], c);
-    P.w[4] = AddCarry(P.w[4], r2[2], c);
-    P.w[5] = AddCarry(r2[3], 0, c);  // the product is below 2^384: no carry out
-    return P;
+    const uint64_t s2 = AddCarry(p10.high, p11.low, c);
+    const uint64_t s3 = AddCarry(p11.high, p12.low, c);
+    const uint64_t s4 = AddCarry(p12.high, 0, c);
+    // Rows a0 and a1 from word 2 are below (a0 + a1 * 2^64) * b < 2^309: no carry out of word 4.
+    c = 0;
+    r.w2 = AddCarry(r.w2, s2, c);
+    r.w3 = AddCarry(r.w3, s3, c);
+    r.w4 = AddCarry(s4, 0, c);
+    const TProduct p20 = Multiply(a.w[2], b.w[0]);
+    const TProduct p21 = Multiply(a.w[2], b.w[1]);
+    const TProduct p22 = Multiply(a.w[2], b.w[2]);
+    c = 0;
+    const uint64_t t3 = AddCarry(p20.high, p21.low, c);
+    const uint64_t t4 = AddCarry(p21.high, p22.low, c);
+    const uint64_t t5 = AddCarry(p22.high, 0, c);
+    c = 0;
+    r.w2 = AddCarry(r.w2, p20.low, c);
+    r.w3 = AddCarry(r.w3, t3, c);
+    r.w4 = AddCarry(r.w4, t4, c);
+    r.w5 = AddCarry(t5, 0, c);  // the product is below 2^362: no carry out
+    return r;
 }
 
-// a * a for a magnitude a, each cross product formed once: a0 * a1, a0 * a2 and a1 * a2,
-// doubled by adding them to themselves (their sum is below a * a, so nothing is lost), then
-// the three squares on the diagonal.
-[[gnu::always_inline]] inline TProductWords SquareWords(const TWords& a)
+// a * a from bit 128 up, less the left-out partial products: the cross products a0 * a1 (its
+// high word), a0 * a2 and a1 * a2 summed, doubled and added to the squares a1^2 and a2^2.
+[[gnu::always_inline]] inline TShortProduct ShortSquare(const TWords& a)
 {
     const TProduct p01 = Multiply(a.w[0], a.w[1]);
     const TProduct p02 = Multiply(a.w[0], a.w[2]);
     const TProduct p12 = Multiply(a.w[1], a.w[2]);
-    const TProduct d0 = Multiply(a.w[0], a.w[0]);
     const TProduct d1 = Multiply(a.w[1], a.w[1]);
     const TProduct d2 = Multiply(a.w[2], a.w[2]);
-    uint64_t x[6];  // the cross products at words 1 .. 4, then doubled into words 1 .. 5
     unsigned char c = 0;
-    x[1] = p01.low;
-    x[2] = AddCarry(p01.high, p02.low, c);
-    x[3] = AddCarry(p02.high, p12.low, c);
-    x[4] = AddCarry(p12.high, 0, c);
+    uint64_t x2 = AddCarry(p01.high, p02.low, c);
+    uint64_t x3 = AddCarry(p02.high, p12.low, c);
+    uint64_t x4 = AddCarry(p12.high, 0, c);
     c = 0;
-    x[1] = AddCarry(x[1], x[1], c);
-    x[2] = AddCarry(x[2], x[2], c);
-    x[3] = AddCarry(x[3], x[3], c);
-    x[4] = AddCarry(x[4], x[4], c);
-    x[5] = c;
-    TProductWords P;
+    x2 = AddCarry(x2, x2, c);
+    x3 = AddCarry(x3, x3, c);
+    x4 = AddCarry(x4, x4, c);
+    const uint64_t x5 = c;
+    TShortProduct r;
     c = 0;
-    P.w[0] = d0.low;
-    P.w[1] = AddCarry(x[1], d0.high, c);
-    P.w[2] = AddCarry(x[2], d1.low, c);
-    P.w[3] = AddCarry(x[3], d1.high, c);
-    P.w[4] = AddCarry(x[4], d2.low, c);
-    P.w[5] = AddCarry(x[5], d2.high, c);
-    return P;
+    r.w2 = AddCarry(x2, d1.low, c);
+    r.w3 = AddCarry(x3, d1.high, c);
+    r.w4 = AddCarry(x4, d2.low, c);
+    r.w5 = AddCarry(x5, d2.high, c);
+    return r;
 }
 
-// The product cut at 2^-150 (bits 150 and up, truncation toward zero), into m. False when it
-// reaches 2^181, a magnitude of 2^31 or more, where FixMul raises.
-[[gnu::always_inline]] inline bool MagnitudeFromProduct(const TProductWords& P, TWords& m)
+// The carry into word 2 of the partial products the short product leaves out, a0 * b0 and
+// the low words of a0 * b1 and a1 * b0 (for a square, b = a): 0, 1 or 2. Out of the loop's
+// body, on values in registers, so that the loop's own words never need an address.
+[[gnu::noinline, gnu::cold]] inline uint64_t LeftOutCarry(uint64_t a0, uint64_t a1, uint64_t b0,
+                                                          uint64_t b1)
 {
-    m.w[0] = P.w[2] >> 22 | P.w[3] << 42;
-    m.w[1] = P.w[3] >> 22 | P.w[4] << 42;
-    m.w[2] = P.w[4] >> 22 | P.w[5] << 42;
-    return (P.w[5] >> 11) == 0;
+    const TProduct p00 = Multiply(a0, b0);
+    unsigned char c = 0;
+    const uint64_t word1 = AddCarry(p00.high, a0 * b1, c);
+    const uint64_t carry = c;
+    c = 0;
+    AddCarry(word1, a1 * b0, c);
+    return carry + c;
 }
 
-// The three products of a step on words, for zx and zy in the fast range: sx = zx^2,
-// sy = zy^2, cross = zy * zx, with the kFix...Raised bits of those that failed.
-struct TStepWords {
-    TWords sx, sy, cross;
+// floor(a * b / 2^150) for magnitudes a, b below 2^181, and whether it lies below 2^181 (a
+// magnitude below 2^31, where FixMul does not raise).
+struct TCut {
+    TWords m;
+    bool fits;
 };
 
-[[gnu::always_inline]] inline unsigned FastStepWords(const TWords& zx, const TWords& zy,
-                                                     TStepWords& p)
+// The short product made exact when NearCut, then cut.
+[[gnu::always_inline]] inline TCut CutOf(TShortProduct r, const TWords& a, const TWords& b)
 {
-    assert(InFastRange(zx) && InFastRange(zy));
-    const TWords x = Magnitude(zx);
-    const TWords y = Magnitude(zy);
-    const bool squares =
-        MagnitudeFromProduct(SquareWords(x), p.sx) & MagnitudeFromProduct(SquareWords(y), p.sy);
-    const bool crossFits = MagnitudeFromProduct(ProductWords(y, x), p.cross);
-    p.cross = SelectNegated(p.cross, IsNegative(zx) != IsNegative(zy));
-    return (squares ? 0u : kFixSquareRaised) | (crossFits ? 0u : kFixCrossRaised);
+    if (NearCut(r)) [[unlikely]] {
+        unsigned char c = 0;
+        r.w2 = AddCarry(r.w2, LeftOutCarry(a.w[0], a.w[1], b.w[0], b.w[1]), c);
+        r.w3 = AddCarry(r.w3, 0, c);
+        r.w4 = AddCarry(r.w4, 0, c);
+        r.w5 = AddCarry(r.w5, 0, c);
+    }
+    TCut cut;
+    cut.m.w[0] = ShiftedPair(r.w2, r.w3);
+    cut.m.w[1] = ShiftedPair(r.w3, r.w4);
+    cut.m.w[2] = ShiftedPair(r.w4, r.w5);
+    cut.fits = (r.w5 >> 11) == 0;
+    return cut;
+}
+
+[[gnu::always_inline]] inline TCut ProductCut(const TWords& a, const TWords& b)
+{
+    return CutOf(ShortProduct(a, b), a, b);
+}
+
+[[gnu::always_inline]] inline TCut SquareCut(const TWords& a)
+{
+    return CutOf(ShortSquare(a), a, a);
 }
 
 // A := A * B as FixMul forms it, for every operand; false (A then unspecified) where FixMul
@@ -253,11 +278,12 @@ struct TStepWords {
         return false;
     const TWords a = WordsOf(A);
     const TWords b = WordsOf(B);
-    TWords m;
-    if (!MagnitudeFromProduct(ProductWords(Magnitude(a), Magnitude(b)), m)) [[unlikely]]
+    const TCut cut = ProductCut(Magnitude(a), Magnitude(b));
+    if (!cut.fits) [[unlikely]]
         return false;
+    const TWords& m = cut.m;
     // A magnitude below 2^31 has L0 <= 2^31-1, whose negation always fits.
-    A = Fix150Of(SelectNegated(m, IsNegative(a) != IsNegative(b)));
+    A = Fix150Of(NegatedBy(m, SignMask(a) ^ SignMask(b)));
     return true;
 }
 
@@ -266,29 +292,52 @@ struct TStepWords {
 {
     if (A.L0 == INT32_MIN) [[unlikely]]
         return false;
-    TWords m;
-    if (!MagnitudeFromProduct(SquareWords(Magnitude(WordsOf(A))), m)) [[unlikely]]
+    const TCut cut = SquareCut(Magnitude(WordsOf(A)));
+    if (!cut.fits) [[unlikely]]
         return false;
-    A = Fix150Of(m);
+    A = Fix150Of(cut.m);
     return true;
 }
 
-// The three products of an iteration step from zx and zy, each as FixMul forms it.
-// (TFixStepProducts and the kFix...Raised bits: fix_mul.h.)
+// The products of one point of the iteration: sx = zx^2, sy = zy^2 and cross = zy * zx.
+struct TStepWords {
+    TWords sx, sy, cross;
+};
+
+// An operand of the small-point loop: integer limb within -2^14 .. 2^14-1, so that none of
+// its products can reach 2^31 and raise.
+inline bool IsSmallOperand(int32_t l0) { return l0 >= -(1 << 14) && l0 < (1 << 14); }
+
+// The step's products for small operands, each cut as FixMul cuts it (their flags, which
+// cannot be false, are dropped). fixed/README.md, "Signs once per step": both magnitudes and
+// the cross product's sign are formed once, and only the cross product gets a sign back.
+[[gnu::always_inline]] inline void SmallStepProducts(const TWords& zx, const TWords& zy,
+                                                     TStepWords& p)
+{
+    const uint64_t maskX = SignMask(zx), maskY = SignMask(zy);
+    const TWords x = NegatedBy(zx, maskX);
+    const TWords y = NegatedBy(zy, maskY);
+    p.cross = NegatedBy(ProductCut(y, x).m, maskX ^ maskY);
+    p.sx = SquareCut(x).m;
+    p.sy = SquareCut(y).m;
+}
+
+// The three products of an iteration step from zx and zy, each as FixMul forms it, with the
+// kFix...Raised bits of those that raise. (TFixStepProducts: fix_mul.h.)
 [[gnu::always_inline]] inline unsigned StepProductsByWords(const TFix150& zx, const TFix150& zy,
                                                            TFixStepProducts& p)
 {
-    if (!InFastRange(zx.L0) || !InFastRange(zy.L0)) [[unlikely]] {
-        p.sx = zx;
-        p.sy = zy;
-        p.cross = zy;
-        const bool squares = SquareByWords(p.sx) & SquareByWords(p.sy);
-        return (squares ? 0u : kFixSquareRaised) | (MulByWords(p.cross, zx) ? 0u : kFixCrossRaised);
+    if (IsSmallOperand(zx.L0) && IsSmallOperand(zy.L0)) {
+        TStepWords s;
+        SmallStepProducts(WordsOf(zx), WordsOf(zy), s);
+        p = {Fix150Of(s.sx), Fix150Of(s.sy), Fix150Of(s.cross)};
+        return 0;
     }
-    TStepWords s;
-    const unsigned raised = FastStepWords(WordsOf(zx), WordsOf(zy), s);
-    p = {Fix150Of(s.sx), Fix150Of(s.sy), Fix150Of(s.cross)};
-    return raised;
+    p.sx = zx;
+    p.sy = zy;
+    p.cross = zy;
+    const bool squares = SquareByWords(p.sx) & SquareByWords(p.sy);
+    return (squares ? 0u : kFixSquareRaised) | (MulByWords(p.cross, zx) ? 0u : kFixCrossRaised);
 }
 
 }  // namespace fix150_detail
