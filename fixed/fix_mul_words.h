@@ -209,14 +209,13 @@ constexpr uint64_t kBelowCut = (uint64_t{1} << 22) - 1;
     c = 0;
     x2 = AddCarry(x2, x2, c);
     x3 = AddCarry(x3, x3, c);
-    x4 = AddCarry(x4, x4, c);
-    const uint64_t x5 = c;
+    x4 = AddCarry(x4, x4, c);  // the doubled sum is below 2^182 (fixed/README.md): no carry out
     TShortProduct r;
     c = 0;
     r.w2 = AddCarry(x2, d1.low, c);
     r.w3 = AddCarry(x3, d1.high, c);
     r.w4 = AddCarry(x4, d2.low, c);
-    r.w5 = AddCarry(x5, d2.high, c);
+    r.w5 = d2.high + c;
     return r;
 }
 

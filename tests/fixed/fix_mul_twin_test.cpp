@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixed/fix150.h"
@@ -294,6 +295,157 @@ TEST_F(FixSquareTwinTest, StepProductsOfRandomOperands)
         }
     }
     EXPECT_EQ(failures_, 0);
+}
+
+// ---------------------------------------------------------------- next to the cut
+
+// The products here leave out their partial products wholly below 2^128 (a0 * b0 and the low
+// words of a0 * b1 and a1 * b0, of the magnitudes' 64-bit words), whose carry into bit 128 is
+// 0, 1 or 2, and add it only when bits 128..149 of the rest are within two of carrying into
+// bit 150, the cut. These operands put the exact product within a few units of a multiple of
+// 2^150 (in units of 2^-300), below or above it, where the left-out carry decides the result.
+
+mpz_class Word(const mpz_class& v, int k)
+{
+    mpz_class w = v >> (64 * k);
+    mpz_fdiv_r_2exp(w.get_mpz_t(), w.get_mpz_t(), 64);
+    return w;
+}
+
+// Whether the product of A and B is one whose bits below the cut call for the left-out carry
+// (near), and whether that carry crosses the cut (crossed).
+struct TCutCase {
+    bool near, crossed;
+};
+
+TCutCase CutCaseOf(const TFix150& A, const TFix150& B)
+{
+    const mpz_class a = abs(fixtest::ToMpz(A)), b = abs(fixtest::ToMpz(B));
+    const mpz_class mask64 = (mpz_class(1) << 64) - 1;
+    const mpz_class leftOut = Word(a, 0) * Word(b, 0) +
+        ((((Word(a, 0) * Word(b, 1)) & mask64) + ((Word(a, 1) * Word(b, 0)) & mask64)) << 64);
+    const mpz_class product = a * b;
+    const mpz_class rest = product - leftOut;
+    const mpz_class below = (rest >> 128) & ((mpz_class(1) << 22) - 1);
+    return {below >= (1 << 22) - 2, (rest >> 150) != (product >> 150)};
+}
+
+// Residues of the exact product modulo 2^150: just above a multiple (where the left-out carry
+// crosses), just below one, and around the left-out part's own size.
+std::vector<mpz_class> ResiduesNextToTheCut()
+{
+    const mpz_class one = 1, top = one << 150;
+    return {0,
+            1,
+            2,
+            one << 64,
+            (one << 127) + 5,
+            (one << 128) - 1,
+            one << 128,
+            (one << 129) + 3,
+            3 * (one << 128),
+            top - 1,
+            top - 2,
+            top - (one << 128),
+            top - (one << 129) + 1};
+}
+
+TFix150 Signed(const mpz_class& magnitude, bool negative)
+{
+    return fixtest::FromMpz(negative ? mpz_class(-magnitude) : magnitude);
+}
+
+// Pairs A, B with |A| * |B| congruent to each residue modulo 2^150: B with an odd magnitude,
+// which has an inverse, and A = residue / |B| modulo 2^150 plus an integer part below 4.
+std::vector<std::pair<TFix150, TFix150>> PairsNextToTheCut()
+{
+    TFixRandom random(0x7A1F0007);
+    const mpz_class modulus = mpz_class(1) << 150;
+    std::vector<std::pair<TFix150, TFix150>> pairs;
+    for (int k = 0; k < 300; ++k) {
+        TFix150 B = random.Value(0, 2);
+        B.L5 |= 1;
+        const mpz_class b = fixtest::ToMpz(B);
+        mpz_class inverse;
+        mpz_invert(inverse.get_mpz_t(), b.get_mpz_t(), modulus.get_mpz_t());
+        for (const mpz_class& residue : ResiduesNextToTheCut()) {
+            mpz_class a = residue * inverse;
+            mpz_fdiv_r_2exp(a.get_mpz_t(), a.get_mpz_t(), 150);
+            a += mpz_class(random.IntIn(0, 3)) << 150;
+            pairs.emplace_back(Signed(a, random.Coin()), Signed(b, random.Coin()));
+        }
+    }
+    return pairs;
+}
+
+// Magnitudes whose square is congruent to r modulo 2^150, for r = 1 modulo 8: the 2-adic
+// square root, one bit at a time, plus an integer part below 4.
+TFix150 SquareRootOf(const mpz_class& r, TFixRandom& random)
+{
+    mpz_class x = 1;
+    for (int i = 3; i < 150; ++i) {
+        const mpz_class t = x * x - r;
+        if (mpz_tstbit(t.get_mpz_t(), i))
+            x += mpz_class(1) << (i - 1);
+    }
+    mpz_fdiv_r_2exp(x.get_mpz_t(), x.get_mpz_t(), 150);
+    x += mpz_class(random.IntIn(0, 3)) << 150;
+    return Signed(x, random.Coin());
+}
+
+std::vector<TFix150> SquareRootsNextToTheCut()
+{
+    TFixRandom random(0x7A1F0008);
+    const mpz_class top = mpz_class(1) << 150;
+    std::vector<TFix150> values;
+    for (int k = 0; k < 400; ++k) {
+        // Residues 1 modulo 8 just above and just below a multiple of 2^150.
+        const mpz_class small = 1 + 8 * mpz_class(random.IntIn(0, 1 << 20));
+        for (const mpz_class& r : {small, mpz_class(top - 7 - 8 * mpz_class(random.IntIn(0, 3)))})
+            values.push_back(SquareRootOf(r, random));
+    }
+    return values;
+}
+
+TEST_F(FixMulTwinTest, ProductsNextToTheCut)
+{
+    int near = 0, crossed = 0;
+    for (const auto& [A, B] : PairsNextToTheCut()) {
+        const TCutCase cut = CutCaseOf(A, B);
+        near += cut.near;
+        crossed += cut.crossed;
+        CheckBothOrders(A, B);
+    }
+    EXPECT_EQ(failures_, 0);
+    // The operands reach both cases of the left-out carry.
+    EXPECT_GT(near, 100);
+    EXPECT_GT(crossed, 100);
+}
+
+TEST_F(FixSquareTwinTest, StepProductsNextToTheCut)
+{
+    for (const auto& [A, B] : PairsNextToTheCut()) {
+        CheckStep(A, B);
+        CheckStep(B, A);
+    }
+    EXPECT_EQ(failures_, 0);
+}
+
+TEST_F(FixSquareTwinTest, SquaresNextToTheCut)
+{
+    int near = 0, crossed = 0;
+    for (const TFix150& A : SquareRootsNextToTheCut()) {
+        const TCutCase cut = CutCaseOf(A, A);
+        near += cut.near;
+        crossed += cut.crossed;
+        CheckSquare(A);
+        CheckStep(A, A);
+        CheckStep(A, TFix150{});
+        CheckStep(TFix150{}, A);
+    }
+    EXPECT_EQ(failures_, 0);
+    EXPECT_GT(near, 100);
+    EXPECT_GT(crossed, 100);
 }
 
 }  // namespace
