@@ -1,6 +1,7 @@
 // The 150-bit arithmetic's products on 64-bit words: a TFix150 as three words, products formed
-// by 64 x 64 -> 128-bit multiplications and cut at 2^-150, first as short products (the words
-// below the cut left out) and, when the bits next to the cut leave the carry in doubt, exactly.
+// by 64 x 64 -> 128-bit multiplications and cut at 2^-150, as short products (the partial
+// products wholly below 2^128 left out, their carry added only when the bits next to the cut
+// leave it in doubt).
 // FixMul, FixSquare and the iteration's step are built on these. Internal to fixed/; why they
 // give the row-by-row product's limbs and errors: fixed/README.md, "The word product" and "The
 // short product".
@@ -8,7 +9,6 @@
 
 #include <immintrin.h>
 
-#include <cassert>
 #include <climits>
 #include <cstdint>
 
@@ -24,8 +24,6 @@ __extension__ typedef unsigned __int128 TWide;
 // to end, sign-extended), least significant word first. Each value has one representation.
 struct TWords {
     uint64_t w[3];
-
-    friend bool operator==(const TWords&, const TWords&) = default;
 };
 
 [[gnu::always_inline]] inline TWords WordsOf(const TFix150& X)
@@ -131,8 +129,8 @@ struct TProduct {
 // fixed/README.md, "The short product": the partial products wholly below 2^128 (a0*b0 and
 // the low words of a0*b1 and a1*b0, or a0^2 and the low word of 2*a0*a1) sum to below 3*2^128,
 // so they add 0, 1 or 2 to the rest at bit 128. Bit 150 is the cut, so they can change the
-// cut result only when bits 128..149 of the rest are all ones or all ones but the lowest: then
-// the exact product decides.
+// cut result only when bits 128..149 of the rest are all ones or all ones but the lowest: only
+// then is their carry formed and added.
 
 // The rest, words 2..5 of the product without those partial products.
 struct TShortProduct {
@@ -209,7 +207,7 @@ constexpr uint64_t kBelowCut = (uint64_t{1} << 22) - 1;
     c = 0;
     x2 = AddCarry(x2, x2, c);
     x3 = AddCarry(x3, x3, c);
-    x4 = AddCarry(x4, x4, c);  // the doubled sum is below 2^182 (fixed/README.md): no carry out
+    x4 = AddCarry(x4, x4, c);  // below 2^183 ("The short product"): no carry out
     TShortProduct r;
     c = 0;
     r.w2 = AddCarry(x2, d1.low, c);
