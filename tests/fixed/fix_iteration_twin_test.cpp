@@ -90,8 +90,11 @@ TEST_F(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
         }
     }
     // The escape test at the edge of the fast squares: |c| just around 2^14.5, whose square
-    // is about 2^29, and c on the circle of radius 2, where |z|^2 = 4 exactly does not escape.
-    for (int32_t l0 : {23169, 23170, 23171, -23170, -23171, -23172, 2, -2, 1, -1}) {
+    // is about 2^29; both sides of the small points' bound 2^13, where the loop changes from
+    // the tested operations to the untested words; and c on the circle of radius 2, where
+    // |z|^2 = 4 exactly does not escape.
+    for (int32_t l0 :
+         {23169, 23170, 23171, -23170, -23171, -23172, 8191, 8192, -8192, -8193, 2, -2, 1, -1}) {
         for (const TFix150& fraction : {TFix150{0, 0, 0, 0, 0, 0}, TFix150{0, 1 << 29, 0, 0, 0, 0},
                                         TFix150{0, 0, 0, 0, 0, 1}}) {
             TFix150 c = fraction;
