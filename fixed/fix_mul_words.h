@@ -333,8 +333,10 @@ inline bool IsSmallOperand(int32_t l0) { return l0 >= -(1 << 14) && l0 < (1 << 1
     p.sx = zx;
     p.sy = zy;
     p.cross = zy;
-    const bool squares = SquareByWords(p.sx) & SquareByWords(p.sy);
-    return (squares ? 0u : kFixSquareRaised) | (MulByWords(p.cross, zx) ? 0u : kFixCrossRaised);
+    const bool sxFits = SquareByWords(p.sx);
+    const bool syFits = SquareByWords(p.sy);
+    const bool crossFits = MulByWords(p.cross, zx);
+    return (sxFits && syFits ? 0u : kFixSquareRaised) | (crossFits ? 0u : kFixCrossRaised);
 }
 
 }  // namespace fix150_detail
