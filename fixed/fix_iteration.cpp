@@ -1,6 +1,5 @@
 #include "fixed/fix_iteration.h"
 
-#include "fixed/fix_kernels.h"
 #include "fixed/fix_orbit.h"
 #include "platform/runtime/checked.h"
 #include "platform/runtime/errors.h"
@@ -39,53 +38,70 @@ int32_t TestedIterate(const TFix150& cx, const TFix150& cy, int32_t Lim)
     return NotEscaped;
 }
 
+namespace {
+
+void SetResult(TFixOrbit& orbit, int32_t count, bool raised, int32_t repeatFoundAt)
+{
+    orbit.count = count;
+    orbit.raised = raised;
+    orbit.repeatFoundAt = repeatFoundAt;
+}
+
+// An orbit's result from how its run ended.
+void Record(TStepEnd end, const TSmallOrbit& steps, TFixOrbit& orbit)
+{
+    SetResult(orbit, end == TStepEnd::Escaped ? steps.n : NotEscaped, false,
+              end == TStepEnd::Repeated ? steps.n : 0);
+}
+
+// A point that is not small: it ends in iteration 1, by the tested operations.
 void IterateTested(TFixOrbit& orbit, int32_t Lim)
 {
-    orbit.repeatFoundAt = 0;
     try {
-        orbit.count = TestedIterate(orbit.cx, orbit.cy, Lim);
-        orbit.raised = false;
+        SetResult(orbit, TestedIterate(orbit.cx, orbit.cy, Lim), false, 0);
     } catch (const EIntOverflow&) {
-        orbit.count = 0;
-        orbit.raised = true;
+        SetResult(orbit, 0, true, 0);
     }
 }
 
-namespace {
-
-bool RunsEverywhere() { return true; }
-
-const TWordKernel kBaselineKernel = {"baseline", &RunsEverywhere, &x86_64::IterateOrbit,
-                                     &x86_64::IterateOrbitPair};
-
-const TWordKernel* const kWordKernels[] = {&kBmi2Kernel, &kBaselineKernel};
-
-const TWordKernel& FirstThatRuns()
+// One orbit alone, its error kept in it as in a pair.
+template <TOrbitCheck Check> void IterateOne(TFixOrbit& orbit, int32_t Lim)
 {
-    for (const TWordKernel* kernel : kWordKernels) {
-        if (kernel->runsHere())
-            return *kernel;
+    if (Lim <= 0)
+        return SetResult(orbit, NotEscaped, false, 0);
+    if (!IsSmallPoint(orbit.cx, orbit.cy))
+        return IterateTested(orbit, Lim);
+    TSmallOrbit steps(orbit.cx, orbit.cy);
+    Record(RunAlone<Check>(steps, Lim), steps, orbit);
+}
+
+template <TOrbitCheck Check> void IteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
+{
+    if (Lim <= 0 || !IsSmallPoint(a.cx, a.cy) || !IsSmallPoint(b.cx, b.cy)) {
+        IterateOne<Check>(a, Lim);
+        IterateOne<Check>(b, Lim);
+        return;
     }
-    return kBaselineKernel;
+    TSmallOrbit stepsA(a.cx, a.cy), stepsB(b.cx, b.cy);
+    TStepEnd endA, endB;
+    RunPair<Check>(stepsA, stepsB, Lim, endA, endB);
+    Record(endA, stepsA, a);
+    Record(endB, stepsB, b);
 }
 
 }  // namespace
-
-std::span<const TWordKernel* const> WordKernels() { return kWordKernels; }
-
-const TWordKernel& ChosenWordKernel()
-{
-    static const TWordKernel& chosen = FirstThatRuns();
-    return chosen;
-}
-
 }  // namespace fix150_detail
 
+// One choice of check per call, so the loops never ask.
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
                        int32_t* repeatFoundAt)
 {
+    using fix150_detail::IterateOne;
     TFixOrbit orbit{cx, cy};
-    fix150_detail::ChosenWordKernel().iterate(orbit, Lim, check);
+    if (check == TOrbitCheck::NoRepeatWatch)
+        IterateOne<TOrbitCheck::NoRepeatWatch>(orbit, Lim);
+    else
+        IterateOne<TOrbitCheck::StopOnRepeat>(orbit, Lim);
     if (repeatFoundAt != nullptr)
         *repeatFoundAt = orbit.repeatFoundAt;
     if (orbit.raised)
@@ -95,7 +111,11 @@ int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbit
 
 void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
 {
-    fix150_detail::ChosenWordKernel().iteratePair(a, b, Lim, check);
+    using fix150_detail::IteratePair;
+    if (check == TOrbitCheck::NoRepeatWatch)
+        IteratePair<TOrbitCheck::NoRepeatWatch>(a, b, Lim);
+    else
+        IteratePair<TOrbitCheck::StopOnRepeat>(a, b, Lim);
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

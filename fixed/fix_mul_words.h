@@ -15,14 +15,7 @@
 #include "fixed/fix150.h"
 #include "fixed/fix_mul.h"
 
-// Each word kernel (fixed/README.md, "The word kernels") compiles this code in a namespace of its
-// own, so that no inline function built for one processor stands in for another's.
-#ifndef FIX150_WORD_KERNEL
-#define FIX150_WORD_KERNEL x86_64
-#endif
-
 namespace fix150_detail {
-inline namespace FIX150_WORD_KERNEL {
 
 // GCC's 128-bit integer: one 64 x 64-bit multiplication gives the whole product.
 __extension__ typedef unsigned __int128 TWide;
@@ -346,5 +339,4 @@ inline bool IsSmallOperand(int32_t l0) { return l0 >= -(1 << 14) && l0 < (1 << 1
     return (sxFits && syFits ? 0u : kFixSquareRaised) | (crossFits ? 0u : kFixCrossRaised);
 }
 
-}  // namespace FIX150_WORD_KERNEL
 }  // namespace fix150_detail

@@ -13,15 +13,6 @@
 
 namespace fix150_detail {
 
-// Every other point, by the tested operations in the row-by-row loop's order (it ends in
-// iteration 1: fixed/README.md, "Small points"). Raises EIntOverflow where that loop does.
-int32_t TestedIterate(const TFix150& cx, const TFix150& cy, int32_t Lim);
-
-// Such a point's result, its error kept in it.
-void IterateTested(TFixOrbit& orbit, int32_t Lim);
-
-inline namespace FIX150_WORD_KERNEL {
-
 // fixed/README.md, "Small points": both integer limbs within -2^13 .. 2^13-1. Such an orbit
 // stays below 2^14 in each coordinate until it escapes, so nothing in it can raise and no
 // step needs a range test; any other point ends in iteration 1.
@@ -193,60 +184,8 @@ inline void RunPair(TSmallOrbit& a, TSmallOrbit& b, int32_t Lim, TStepEnd& endA,
     endA = endB = TStepEnd::Limit;
 }
 
-// An orbit's result from how its run ended.
-inline void Record(TStepEnd end, const TSmallOrbit& steps, TFixOrbit& orbit)
-{
-    orbit.count = end == TStepEnd::Escaped ? steps.n : NotEscaped;
-    orbit.raised = false;
-    orbit.repeatFoundAt = end == TStepEnd::Repeated ? steps.n : 0;
-}
+// Every other point, by the tested operations in the row-by-row loop's order (it ends in
+// iteration 1: fixed/README.md, "Small points"). Raises EIntOverflow where that loop does.
+int32_t TestedIterate(const TFix150& cx, const TFix150& cy, int32_t Lim);
 
-// One orbit alone, its error kept in it as in a pair.
-template <TOrbitCheck Check> void IterateOne(TFixOrbit& orbit, int32_t Lim)
-{
-    if (Lim <= 0) {
-        orbit.count = NotEscaped;
-        orbit.raised = false;
-        orbit.repeatFoundAt = 0;
-        return;
-    }
-    if (!IsSmallPoint(orbit.cx, orbit.cy))
-        return IterateTested(orbit, Lim);
-    TSmallOrbit steps(orbit.cx, orbit.cy);
-    Record(RunAlone<Check>(steps, Lim), steps, orbit);
-}
-
-template <TOrbitCheck Check> void IteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
-{
-    if (Lim <= 0 || !IsSmallPoint(a.cx, a.cy) || !IsSmallPoint(b.cx, b.cy)) {
-        IterateOne<Check>(a, Lim);
-        IterateOne<Check>(b, Lim);
-        return;
-    }
-    TSmallOrbit stepsA(a.cx, a.cy), stepsB(b.cx, b.cy);
-    TStepEnd endA, endB;
-    RunPair<Check>(stepsA, stepsB, Lim, endA, endB);
-    Record(endA, stepsA, a);
-    Record(endB, stepsB, b);
-}
-
-// A word kernel's entry points (TWordKernel, fix_kernels.h): one choice of check per call, so
-// the loops never ask.
-inline void IterateOrbit(TFixOrbit& orbit, int32_t Lim, TOrbitCheck check)
-{
-    if (check == TOrbitCheck::NoRepeatWatch)
-        IterateOne<TOrbitCheck::NoRepeatWatch>(orbit, Lim);
-    else
-        IterateOne<TOrbitCheck::StopOnRepeat>(orbit, Lim);
-}
-
-inline void IterateOrbitPair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
-{
-    if (check == TOrbitCheck::NoRepeatWatch)
-        IteratePair<TOrbitCheck::NoRepeatWatch>(a, b, Lim);
-    else
-        IteratePair<TOrbitCheck::StopOnRepeat>(a, b, Lim);
-}
-
-}  // namespace FIX150_WORD_KERNEL
 }  // namespace fix150_detail

@@ -1,16 +1,13 @@
 // The iteration, one orbit and two at once, against the loop written on the row-by-row
 // product (RowByRowIterate): the same count or the same EIntOverflow for every point, over a
-// picture's grid, near the edges of the fast range and where the arithmetic fails; every word
-// kernel that runs on this processor, each on its own.
+// picture's grid, near the edges of the fast range and where the arithmetic fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_kernels.h"
 #include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
 #include "tests/reference/raised_error.h"
@@ -20,44 +17,22 @@ namespace {
 using fixtest::kRaised;
 using fixtest::RowByRowIterate;
 using fixtest::TFixRandom;
-using fix150_detail::TWordKernel;
+
+int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check)
+{
+    int32_t count = 0;
+    const bool raised =
+        reference::Raises<EIntOverflow>([&] { count = FixIterateFrom(cx, cy, Lim, check); });
+    return raised ? kRaised : count;
+}
 
 const char* CheckName(TOrbitCheck check)
 {
     return check == TOrbitCheck::NoRepeatWatch ? "no repeat watch" : "stop on repeat";
 }
 
-std::vector<const TWordKernel*> KernelsThatRunHere()
-{
-    std::vector<const TWordKernel*> kernels;
-    for (const TWordKernel* kernel : fix150_detail::WordKernels()) {
-        if (kernel->runsHere())
-            kernels.push_back(kernel);
-    }
-    return kernels;
-}
-
-class FixIterationTwinTest : public testing::TestWithParam<const TWordKernel*> {
+class FixIterationTwinTest : public testing::Test {
 protected:
-    // One orbit alone through the kernel under test.
-    TFixOrbit Alone(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check) const
-    {
-        TFixOrbit orbit{cx, cy};
-        GetParam()->iterate(orbit, Lim, check);
-        return orbit;
-    }
-
-    int32_t Iterate(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check) const
-    {
-        const TFixOrbit orbit = Alone(cx, cy, Lim, check);
-        return orbit.raised ? kRaised : orbit.count;
-    }
-
-    void Pair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check) const
-    {
-        GetParam()->iteratePair(a, b, Lim, check);
-    }
-
     // Both orbit checks against the row-by-row loop; reports the first few differences.
     void Check(const TFix150& cx, const TFix150& cy, int32_t Lim)
     {
@@ -79,7 +54,7 @@ protected:
 
 // Every 20th pixel of the default view (corner (-0.5, -1.2), 0.006 apart) and of the view
 // on the needle at 1.9408, each point from its high and low parts as the render pass sets it.
-TEST_P(FixIterationTwinTest, PictureGridsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, PictureGridsEqualTheRowByRowLoop)
 {
     struct TView {
         long double x, y, step;
@@ -99,7 +74,7 @@ TEST_P(FixIterationTwinTest, PictureGridsEqualTheRowByRowLoop)
 
 // Points whose orbits leave the fast range (|z| from 2^29) or whose squares or sums fail: the
 // iteration must raise in the same iteration as the row-by-row loop, or return the same count.
-TEST_P(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
 {
     TFixRandom random(0x7A1F0006);
     for (int k = 0; k < 6000 && failures_ < 10; ++k) {
@@ -199,21 +174,21 @@ const TPairCase kPairCases[] = {
 
 // The pair loop against the one-orbit loop, orbit by orbit, in both orders
 // and with both orbit checks: count for count, error for error, repeat for repeat.
-TEST_P(FixIterationTwinTest, PairEndsEachOrbitAsAlone)
+TEST_F(FixIterationTwinTest, PairEndsEachOrbitAsAlone)
 {
     for (const TPairCase& c : kPairCases) {
         SCOPED_TRACE(c.name);
         for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
             SCOPED_TRACE(CheckName(check));
-            const TFixOrbit wantA = Alone(c.ax, c.ay, c.Lim, check);
-            const TFixOrbit wantB = Alone(c.bx, c.by, c.Lim, check);
+            const TFixOrbit wantA = fixtest::IterateAlone(c.ax, c.ay, c.Lim, check);
+            const TFixOrbit wantB = fixtest::IterateAlone(c.bx, c.by, c.Lim, check);
             EXPECT_TRUE(c.shows(wantA, wantB)) << Show(wantA) << ", " << Show(wantB);
             for (bool swapped : {false, true}) {
                 TFixOrbit a{c.ax, c.ay}, b{c.bx, c.by};
                 if (swapped)
-                    Pair(b, a, c.Lim, check);
+                    FixIteratePair(b, a, c.Lim, check);
                 else
-                    Pair(a, b, c.Lim, check);
+                    FixIteratePair(a, b, c.Lim, check);
                 EXPECT_TRUE(SameEnd(a, wantA)) << "first: " << Show(a) << ", alone " << Show(wantA)
                                                << (swapped ? " (swapped)" : "");
                 EXPECT_TRUE(SameEnd(b, wantB)) << "second: " << Show(b) << ", alone " << Show(wantB)
@@ -225,13 +200,13 @@ TEST_P(FixIterationTwinTest, PairEndsEachOrbitAsAlone)
     // after iteration 2.
     TFixOrbit a{TFix150{1, 0, 0, 0, 0, 0}, TFix150{}},
         b{PicturePoint(-0.1L, 0), PicturePoint(0.1L, 0)};
-    Pair(a, b, 3000, TOrbitCheck::StopOnRepeat);
+    FixIteratePair(a, b, 3000, TOrbitCheck::StopOnRepeat);
     EXPECT_EQ(a.repeatFoundAt, 4);
 }
 
 // Random pairs, from the picture's range to points whose arithmetic fails, against the
 // row-by-row loop: each orbit of the pair gives its exact count or its EIntOverflow.
-TEST_P(FixIterationTwinTest, RandomPairsEqualTheRowByRowLoop)
+TEST_F(FixIterationTwinTest, RandomPairsEqualTheRowByRowLoop)
 {
     TFixRandom random(0x9A12);
     int failures = 0, raised = 0, escaped = 0;
@@ -249,7 +224,7 @@ TEST_P(FixIterationTwinTest, RandomPairsEqualTheRowByRowLoop)
         const int32_t Lim = 1 + static_cast<int32_t>(random.Engine()() % 60);
         for (TOrbitCheck check : {TOrbitCheck::NoRepeatWatch, TOrbitCheck::StopOnRepeat}) {
             TFixOrbit a{ax, ay}, b{bx, by};
-            Pair(a, b, Lim, check);
+            FixIteratePair(a, b, Lim, check);
             for (const TFixOrbit* o : {&a, &b}) {
                 const int32_t want = RowByRowIterate(o->cx, o->cy, Lim);
                 const int32_t got = o->raised ? kRaised : o->count;
@@ -266,21 +241,6 @@ TEST_P(FixIterationTwinTest, RandomPairsEqualTheRowByRowLoop)
     EXPECT_EQ(failures, 0);
     EXPECT_GT(raised, 100);
     EXPECT_GT(escaped, 100);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kernels, FixIterationTwinTest, testing::ValuesIn(KernelsThatRunHere()),
-                         [](const testing::TestParamInfo<const TWordKernel*>& info) {
-                             return std::string(info.param->name);
-                         });
-
-// The program runs the first kernel of the list that runs here, and the list ends with one
-// that runs on every x86-64 processor.
-TEST(WordKernelChoice, FirstKernelThatRunsHere)
-{
-    const auto kernels = fix150_detail::WordKernels();
-    ASSERT_FALSE(kernels.empty());
-    EXPECT_TRUE(kernels.back()->runsHere());
-    EXPECT_EQ(&fix150_detail::ChosenWordKernel(), KernelsThatRunHere().front());
 }
 
 }  // namespace
