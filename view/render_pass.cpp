@@ -73,15 +73,21 @@ bool TForm2::PaintColumn(int32_t x)
     }
 }
 
-// Lets every pending event run; true when this window was closed meanwhile, which the pass
-// answers by closing the window again and ending.
+// Lets every pending event run; true when the pass must end. A window closed meanwhile is
+// closed again. An ending application stops every pass, whichever window it draws: no picture
+// outlives it, and the program ends only once the last pass below has returned.
 bool TForm2::YieldAndCheckClosing()
 {
     Application->ProcessMessages();
-    if (!Closing)
-        return false;
-    Close();
-    return true;
+    if (Closing) {
+        Close();
+        return true;
+    }
+    if (Application->Terminated()) {
+        Ahead.Drop();  // the workers stop on a picture nobody will see
+        return true;
+    }
+    return false;
 }
 
 // The escape count of pixel (x, y) with the precision current at this pixel. The 150-bit

@@ -104,6 +104,36 @@ TEST_F(RenderPassTest, ClosingDuringAYieldEndsThePass)
     EXPECT_TRUE(w->Canvas()->Released());
 }
 
+// A window's closing flag stops its own passes only. An outer pass of another window is
+// suspended beneath a nested one: either of the two may be closed from the inner pass.
+TEST_F(RenderPassTest, ClosingOneWindowLeavesTheOtherWindowsPassRunning)
+{
+    struct Case {
+        const char* name;
+        bool closeOuter;  // else the inner window, the one whose pass is nested
+    };
+    for (const Case& c : {Case{"outer window closed", true}, Case{"inner window closed", false}}) {
+        SCOPED_TRACE(c.name);
+        TForm2* outer = OpenDefault(100);
+        TForm2* inner = nullptr;
+        AtYield(20, [&] {
+            inner = NewWindow();
+            AtYield(10, [&] { (c.closeOuter ? outer : inner)->Close(); });
+            inner->InitView(100, 64, 20, 20, -0.5L, 0, -1.2L, 0, 2.4L, 2.4L);
+        });
+        outer->ApplySettings(100, 64);
+        ASSERT_NE(inner, nullptr);
+        EXPECT_TRUE(errors.empty());
+        TForm2* closed = c.closeOuter ? outer : inner;
+        TForm2* open = c.closeOuter ? inner : outer;
+        EXPECT_TRUE(closed->Closing);
+        EXPECT_TRUE(closed->Cache.Released()) << "the closed window's passes have all ended";
+        EXPECT_FALSE(open->Closing);
+        ExpectCacheMatchesFreshPicture(*open);  // its pass ran to its last pixel
+        ExpectCanvasShowsCache(*open);
+    }
+}
+
 TEST_F(RenderPassTest, OverflowEndsThePassAndReachesTheApplication)
 {
     // Step is so large that the square at pixel (0, 1) leaves the Extended range.
