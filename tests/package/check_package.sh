@@ -41,18 +41,19 @@ desktop-file-validate "$desktop" && pass "desktop-file-validate" || fail "deskto
 appstreamcli validate --no-net "$metainfo" >"$work/appstream.log" 2>&1 &&
   pass "appstreamcli validate" || { fail "appstreamcli validate"; cat "$work/appstream.log"; }
 
-# Debian's own checks, errors and warnings alike. The maintainer's address is the distributor's
-# to set (ZEPHRANE_PACKAGE_MAINTAINER); the default one is flagged, and only tags about that
-# address are let through.
+# Debian's own checks: errors, warnings and informational tags alike. The maintainer's address
+# is the distributor's to set (ZEPHRANE_PACKAGE_MAINTAINER); the default one is flagged, and only
+# tags about that address are let through.
 maintainer="$(dpkg-deb -f "$deb" Maintainer)"
 address="${maintainer##*<}"
 address="${address%>*}"
 address_tags=" bogus-mail-host bogus-mail-host-in-debian-changelog mail-address-loops-or-bounces "
-lintian --fail-on none --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>"$work/lintian.err"
+lintian -I --fail-on none --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>"$work/lintian.err"
 lintian_status=$?
 other_tags=""
 while read -r severity package tag context; do
-  [[ "$severity" == [EW]: ]] || continue
+  # Every kind of tag counts ("N:" lines only explain the tag before them).
+  [[ "$severity" == [A-Z]: && "$severity" != N: ]] || continue
   [[ "$address_tags" == *" $tag "* && "$context" == *"$address"* ]] && continue
   other_tags+="$severity $package $tag $context"$'\n'
 done <"$work/lintian.log"
@@ -61,8 +62,24 @@ if [ "$lintian_status" -ne 0 ]; then
 elif [ -n "$other_tags" ]; then
   fail "lintian"; printf '%s\n' "$other_tags"
 else
-  pass "lintian: no error or warning but the maintainer's address ($maintainer)"
+  pass "lintian -I: no tag but the maintainer's address ($maintainer)"
 fi
+
+# The installed program as a distributor builds it: every protection hardening-check knows of.
+# Stack clash protection shows only in functions with a large frame; "unknown" means none.
+hardening-check "$program" >"$work/hardening.log" 2>&1
+hardening_status=$?
+[ "$hardening_status" -eq 0 ] && pass "hardening-check passes" || fail "hardening-check (exit $hardening_status)"
+for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+                  "Read-only relocations" "Immediate binding" "Control flow integrity" \
+                  "Stack clash protection"; do
+  state="$(sed -n "s/^ *$protection: //p" "$work/hardening.log")"
+  case "$protection: $state" in
+    *": yes"* | "Stack clash protection: unknown, no -fstack-clash-protection instructions found")
+      pass "$protection: $state" ;;
+    *) fail "$protection: '$state'" ;;
+  esac
+done
 
 # The manual page where man looks for it, rendered by man without a warning.
 page="$share/man/man1/Zephrane.1.gz"
