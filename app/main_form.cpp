@@ -6,6 +6,7 @@
 #include "platform/forms/params.h"
 #include "platform/runtime/checked.h"
 #include "platform/runtime/text.h"
+#include "view/window_opening.h"
 
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
@@ -41,9 +42,11 @@ void TForm1::Button1Click(TObject* /*Sender*/)
     if (!ParamStr(4).empty())
         YLen = StrToFloat(ParamStr(4));
 
-    Form2 = new TForm2(this);
-    Form2->InitView(kStartLimit, kStartPrecision, CheckedAdd(Left(), kWindowOffset),
-                    CheckedAdd(Top(), kWindowOffset), XPosHi, XPosLo, YPosHi, YPosLo, XLen, YLen);
+    OpenLinkedWindow(Form2, this, [&](TForm2& window) {
+        window.InitView(kStartLimit, kStartPrecision, CheckedAdd(Left(), kWindowOffset),
+                        CheckedAdd(Top(), kWindowOffset), XPosHi, XPosLo, YPosHi, YPosLo, XLen,
+                        YLen);
+    });
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/) { Close(); }

@@ -1,8 +1,11 @@
 #include "view/Zephrane10.h"
 
 #include <algorithm>
+#include <new>
+#include <tuple>
 
 #include "platform/runtime/checked.h"
+#include "view/window_opening.h"
 
 namespace {
 
@@ -21,17 +24,32 @@ void SplitOffset(Extended d, Extended hi, Extended& newHi, Extended& newLo)
     newLo = Scale2(Frac(t), -kSplitBits);
 }
 
+// New settings whose memory cannot be had leave the window's settings as they were, and its
+// picture with them; only the cache, which a pass refills, may be cleared.
+void ApplySettingsOrKeep(TForm2& window, int32_t lim, int32_t prec)
+{
+    const auto kept = std::tuple(window.Lim, window.Prec, window.Step, window.PixW, window.PixH);
+    try {
+        window.ApplySettings(lim, prec);
+    } catch (const std::bad_alloc&) {
+        std::tie(window.Lim, window.Prec, window.Step, window.PixW, window.PixH) = kept;
+        throw;
+    }
+}
+
 }  // namespace
 
 void TForm2::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState /*Shift*/)
 {
     switch (Key) {
     case VK_UP:
-        ApplySettings(Lim > MaxLim / kLimitFactor ? MaxLim : CheckedMul(Lim, kLimitFactor), Prec);
+        ApplySettingsOrKeep(*this,
+                            Lim > MaxLim / kLimitFactor ? MaxLim : CheckedMul(Lim, kLimitFactor),
+                            Prec);
         break;
-    case VK_DOWN: ApplySettings(Lim / kLimitFactor, Prec); break;
-    case VK_RIGHT: ApplySettings(Lim, kPrecisionHigh); break;
-    case VK_LEFT: ApplySettings(Lim, kPrecisionLow); break;
+    case VK_DOWN: ApplySettingsOrKeep(*this, Lim / kLimitFactor, Prec); break;
+    case VK_RIGHT: ApplySettingsOrKeep(*this, Lim, kPrecisionHigh); break;
+    case VK_LEFT: ApplySettingsOrKeep(*this, Lim, kPrecisionLow); break;
     case VK_RETURN: Repaint(); break;
     case VK_ESCAPE: Close(); break;
     default: break;
@@ -99,7 +117,9 @@ void TForm2::Zoom(int X, int Y)
     Extended newXLen = Mul(Divide(x1 - x0, PixW), XLen);
     Extended newYLen = Mul(Divide(y1 - y0, PixH), YLen);
 
-    Child = new TForm2(this);
-    Child->InitView(Lim, Prec, CheckedAdd(Left(), kChildOffset), CheckedAdd(Top(), kChildOffset),
-                    newXPosHi, newXPosLo, newYPosHi, newYPosLo, newXLen, newYLen);
+    OpenLinkedWindow(Child, this, [&](TForm2& window) {
+        window.InitView(Lim, Prec, CheckedAdd(Left(), kChildOffset),
+                        CheckedAdd(Top(), kChildOffset), newXPosHi, newXPosLo, newYPosHi,
+                        newYPosLo, newXLen, newYLen);
+    });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <system_error>
 
 #include "fixed/escape_count.h"
@@ -213,8 +214,12 @@ struct TPoolHolder {
 void MakePool(TPoolHolder& holder, int threads)
 {
     holder.pool.reset();
-    if (threads > 1)
-        holder.pool = std::make_unique<TComputePool>(threads - 1);
+    try {
+        if (threads > 1)
+            holder.pool = std::make_unique<TComputePool>(threads - 1);
+    } catch (const std::bad_alloc&) {
+        holder.pool.reset();  // no memory for the pool: the user-interface thread computes alone
+    }
     if (holder.pool != nullptr && holder.pool->Workers() == 0)
         holder.pool.reset();
     holder.threads = holder.pool != nullptr ? holder.pool->Workers() + 1 : 1;

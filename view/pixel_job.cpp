@@ -1,6 +1,7 @@
 #include "view/pixel_job.h"
 
 #include <cassert>
+#include <new>
 
 void TPixelJob::Start(const TPixelInputs& inputs)
 {
@@ -8,7 +9,12 @@ void TPixelJob::Start(const TPixelInputs& inputs)
     TComputePool* pool = ComputePool();
     if (pool == nullptr || inputs.PixW < 0 || inputs.PixH < 0)
         return;
-    request_ = std::make_shared<TPixelRequest>(inputs);
+    // Without memory for the request the pass computes every pixel itself, as with no worker.
+    try {
+        request_ = std::make_shared<TPixelRequest>(inputs);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     pool->Focus(request_);
 }
 

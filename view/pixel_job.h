@@ -16,7 +16,8 @@ public:
     TPixelJob(const TPixelJob&) = delete;
     TPixelJob& operator=(const TPixelJob&) = delete;
 
-    // New inputs for the whole picture: the workers start on them from the first pixel.
+    // New inputs for the whole picture: the workers start on them from the first pixel. With
+    // no memory for the request, no worker helps and every count is computed here.
     void Start(const TPixelInputs& inputs);
     // The workers stop on this window's picture.
     void Drop();

@@ -3,6 +3,7 @@
 #include "platform/forms/application.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/forms/handler.h"
 #include "platform/forms/params.h"
@@ -133,7 +134,19 @@ void TApplication::HandleException(TObject* Sender, const Exception& E)
         return;
     }
     TEventDelivery delivering;  // the box runs events until it is closed
-    peer_->ShowErrorBox(Title, ErrorBoxText(E.Message()));
+    try {
+        peer_->ShowErrorBox(Title, ErrorBoxText(E.Message()));
+    } catch (...) {
+        WriteErrorToStandardError(E.Message());
+    }
+}
+
+// When not even the box can be built: the message still reaches someone, and the program goes
+// on as after a box. Writes straight from the message, allocating nothing.
+void WriteErrorToStandardError(const std::string& message) noexcept
+{
+    std::fputs(message.c_str(), stderr);
+    std::fputs("\n", stderr);
 }
 
 // The last character sorts after "." exactly when the last byte does: every byte of a

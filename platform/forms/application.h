@@ -41,7 +41,8 @@ public:
 
     // An error that left an event handler (RunHandler hands it here while the application
     // lives): OnException when set, else the error box (caption Title, error icon, the message
-    // with "." appended when its last character sorts after "."). The program keeps running.
+    // with "." appended when its last character sorts after "."; standard error when the box
+    // cannot be shown). The program keeps running.
     std::function<void(TObject* Sender, const Exception& E)> OnException;
     void HandleException(TObject* Sender, const Exception& E);
 
@@ -59,3 +60,5 @@ extern TApplication* Application;
 
 // The error box's text for a message.
 std::string ErrorBoxText(const std::string& message);
+// Where an error goes when the box itself cannot be shown (no memory left even for it).
+void WriteErrorToStandardError(const std::string& message) noexcept;

@@ -64,7 +64,7 @@ void TCanvas::FillClipped(int64_t l, int64_t t, int64_t r, int64_t b, uint32_t r
     t = std::max<int64_t>(t, 0);
     r = std::min<int64_t>(r, Width);
     b = std::min<int64_t>(b, Height);
-    if (l >= r || t >= b)
+    if (l >= r || t >= b || Released())
         return;
     for (int64_t y = t; y < b; ++y) {
         uint32_t* row = bits_.data() + y * Width;
@@ -92,7 +92,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
     const int64_t left = std::min(x1, x2), right = std::max(x1, x2);
     const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
-    if (left == right || top == bottom)
+    if (left == right || top == bottom || Released())
         return;
 
     // The pen's raster operation applies to the inside too: in pmNot a solid brush inverts it,
@@ -137,7 +137,7 @@ void TCanvas::DrawLine(int x, int y)
     const int64_t dx = x - x0, dy = y - y0;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
     const int64_t steps = xMajor ? std::llabs(dx) : std::llabs(dy);
-    if (steps == 0)
+    if (steps == 0 || Released())
         return;
     const int64_t minorSpan = xMajor ? std::llabs(dy) : std::llabs(dx);
     const int64_t majorSign = Sign(xMajor ? dx : dy), minorSign = Sign(xMajor ? dy : dx);

@@ -62,8 +62,8 @@ public:
     bool TakeChanged();
 
     // For a form hidden for good: the pixels' memory goes back. A released canvas has no
-    // pixels (Pixel answers -1) and nothing may draw on it until Restore gives it pixels
-    // again, all of the background colour.
+    // pixels (Pixel answers -1) and drawing on it changes nothing until Restore gives it pixels
+    // again, all of the background colour; a Restore that finds no memory leaves it released.
     void Release();
     void Restore(TColor background);
     bool Released() const { return bits_.empty(); }
@@ -115,6 +115,11 @@ inline void TCanvas::MoveTo(int x, int y)
 
 inline void TCanvas::LineTo(int x, int y)
 {
+    if (Released()) {  // pixels that could not be allocated are never drawn into
+        penX_ = x;
+        penY_ = y;
+        return;
+    }
     // The one-pixel step down is how the render pass sets a pixel; everything else is general.
     if (x == penX_ && penY_ != INT_MAX && y == penY_ + 1) {
         Plot(x, penY_);

@@ -1,10 +1,18 @@
 #include "platform/forms/handler.h"
 
 #include <climits>
+#include <cstdio>
 #include <exception>
+#include <new>
 #include <utility>
 
+#include "platform/forms/memory_reserve.h"
+
 namespace {
+
+// Made while memory is plentiful: reporting an allocation failure allocates nothing.
+const EOutOfMemory kOutOfMemory;
+const EForeignError kForeignError;
 
 struct THandlers {
     TErrorReceiver receiver;
@@ -57,6 +65,22 @@ bool StackTooLow(const THandlers& handlers)
     return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < handlers.stackFloor;
 }
 
+// The reserve goes back first, so that the box has memory to be built with.
+void ReportOutOfMemory(THandlers& handlers, TObject* sender)
+{
+    ReleaseMemoryReserve();
+    handlers.receiver(sender, kOutOfMemory);
+}
+
+// The user reads a Japanese text; the English detail is for whoever reads standard error.
+void ReportForeignError(THandlers& handlers, TObject* sender, const char* detail)
+{
+    std::fputs("Zephrane: ", stderr);
+    std::fputs(detail, stderr);
+    std::fputs("\n", stderr);
+    handlers.receiver(sender, kForeignError);
+}
+
 }  // namespace
 
 void RunHandler(TObject* sender, const std::function<void()>& handler)
@@ -75,12 +99,23 @@ void RunHandler(TObject* sender, const std::function<void()>& handler)
         handler();
     } catch (const Exception& error) {
         handlers.receiver(sender, error);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(handlers, sender);
     } catch (const std::exception& error) {
-        handlers.receiver(sender, Exception(error.what()));
+        ReportForeignError(handlers, sender, error.what());
+    } catch (...) {
+        ReportForeignError(handlers, sender, "an exception of no standard type");
     }
+    TakeMemoryReserve();  // again, once memory allows: a no-op while it is held
 }
 
-void SetErrorReceiver(TErrorReceiver receiver) { Handlers().receiver = std::move(receiver); }
+// A receiver can show errors: from now on memory is set aside for the box.
+void SetErrorReceiver(TErrorReceiver receiver)
+{
+    Handlers().receiver = std::move(receiver);
+    if (Handlers().receiver)
+        TakeMemoryReserve();
+}
 
 int HandlerDepth() { return Handlers().depth; }
 

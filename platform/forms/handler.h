@@ -12,7 +12,10 @@
 using TErrorReceiver = std::function<void(TObject* Sender, const Exception& E)>;
 
 // Runs the handler; an error it raises goes to the receiver with the sender. With no receiver
-// (no application yet) nothing could show the error, so it reaches the caller.
+// (no application yet) nothing could show the error, so it reaches the caller. A failed
+// allocation reaches the receiver as EOutOfMemory, after the memory reserve has been given
+// back (memory_reserve.h), and any other std::exception as EForeignError, its what() on
+// standard error. The reserve is taken again after the handler when memory allows.
 // Handlers nest without bound only through the event loop: a yield delivers the next key press
 // into the pass of the one before. A handler the event loop delivers while MaxHandlerDepth()
 // handlers are on the stack, or with the stack below HandlerStackFloor(), is not run; it raises

@@ -6,6 +6,9 @@ EInvalidOp::EInvalidOp() : Exception("不正な浮動小数点数演算命令") 
 EZeroDivide::EZeroDivide() : Exception("0 による浮動小数点数除算") {}
 EOverflow::EOverflow() : Exception("浮動小数点数のオーバーフロー") {}
 EStackOverflow::EStackOverflow() : Exception("スタックオーバーフロー") {}
+// Without a closing "。": the box appends "." as it does to every other message.
+EOutOfMemory::EOutOfMemory() : Exception("メモリが不足しています") {}
+EForeignError::EForeignError() : Exception("予期しないエラーが発生しました") {}
 
 void RaiseIntOverflow() { throw EIntOverflow(); }
 void RaiseRangeError() { throw ERangeError(); }

@@ -58,6 +58,19 @@ public:
     EStackOverflow();
 };
 
+// An allocation failed: the box tells the user in Japanese, never as "std::bad_alloc".
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory();
+};
+
+// An error of a kind the program does not raise itself (a std::exception from a library):
+// the box shows a Japanese text, and the English detail goes to standard error.
+class EForeignError : public Exception {
+public:
+    EForeignError();
+};
+
 // A text that the integer or floating-point conversion does not accept.
 class EConvertError : public Exception {
 public:

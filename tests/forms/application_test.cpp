@@ -89,7 +89,8 @@ TEST(Dispatch, HandsEveryErrorKindToOnExceptionWithItsSender)
     RunHandler(nullptr, [] { throw std::runtime_error("plain"); });
     RunHandler(&form, [] {});
     EXPECT_EQ(errors.messages,
-              (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません", "plain"}));
+              (Log{"範囲チェックエラー", "'abc' は浮動小数点数ではありません",
+                   "予期しないエラーが発生しました"}));
     EXPECT_EQ(errors.senders, (std::vector<TObject*>{&form, &form, nullptr}));
 }
 

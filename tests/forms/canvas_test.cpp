@@ -423,3 +423,57 @@ TEST(CanvasChanged, ReportsDrawingOnceAndIgnoresDrawingThatFallsOutside)
 }
 
 }  // namespace
+
+namespace {
+
+// A canvas whose pixels were given back (or could not be allocated again) is never drawn into:
+// each operation leaves it without pixels and unchanged, and Restore gives it a whole surface.
+struct ReleasedCase {
+    const char* name;
+    std::function<void(TCanvas&)> draw;
+};
+
+const ReleasedCase kReleasedCases[] = {
+    {"FillRect", [](TCanvas& c) { c.FillRect(0, 0, 400, 400); }},
+    {"SolidRectangle", [](TCanvas& c) { c.Rectangle(-5, -5, 405, 405); }},
+    {"NotRectangle",
+     [](TCanvas& c) {
+         c.Pen.Mode = pmNot;
+         c.Brush.SetStyle(bsClear);
+         c.Rectangle(10, 10, 300, 200);
+     }},
+    {"PixelStep",
+     [](TCanvas& c) {
+         c.MoveTo(5, 5);
+         c.LineTo(5, 6);
+     }},
+    {"Line",
+     [](TCanvas& c) {
+         c.MoveTo(-10, 3);
+         c.LineTo(390, 397);
+     }},
+};
+
+class ReleasedCanvas : public testing::TestWithParam<ReleasedCase> {};
+
+TEST_P(ReleasedCanvas, DrawsNothingAndRestoreGivesAWholeSurfaceOfTheBackground)
+{
+    TCanvas canvas(kBackground);
+    canvas.Release();
+    canvas.Pen.Color = kInk;
+    canvas.Brush.SetColor(kFill);
+    GetParam().draw(canvas);
+    EXPECT_TRUE(canvas.Released());
+    EXPECT_FALSE(canvas.TakeChanged());
+    EXPECT_EQ(canvas.Pixel(5, 5), -1);
+
+    canvas.Restore(kBackground);
+    ASSERT_FALSE(canvas.Released());
+    EXPECT_EQ(Snapshot(canvas), std::vector<TColor>(std::size_t{TCanvas::Width} * TCanvas::Height,
+                                                    kBackground));
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReleasedCanvas, testing::ValuesIn(kReleasedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

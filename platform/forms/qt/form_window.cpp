@@ -16,6 +16,7 @@
 #include "platform/forms/button.h"
 #include "platform/forms/control.h"
 #include "platform/forms/handler.h"
+#include "platform/forms/memory_reserve.h"
 #include "platform/forms/qt/button_push.h"
 #include "platform/forms/qt/key_codes.h"
 #include "platform/forms/qt/label_text.h"
@@ -35,8 +36,13 @@ QPoint ClientPoint(const QMouseEvent* event)
 
 }  // namespace
 
+// Qt's widgets do not survive an allocation failing halfway through their making: the room a
+// window takes, with the copy of its picture kept for the screen, is made sure of first.
+constexpr std::size_t kRoomForAWindow = std::size_t{2} << 20;
+
 std::unique_ptr<FormPeer> MakeFormPeer(TForm* form, int clientWidth, int clientHeight)
 {
+    RequireFreeMemory(kRoomForAWindow);
     return std::make_unique<FormWindow>(form, clientWidth, clientHeight);
 }
 
