@@ -44,6 +44,9 @@ bool MemoryReserveHeld() noexcept { return reserve != nullptr; }
 
 void RequireFreeMemory(std::size_t bytes)
 {
+    TakeMemoryReserve();
+    if (!MemoryReserveHeld())
+        throw std::bad_alloc();
     void* probe = std::malloc(bytes);
     if (probe == nullptr)
         throw std::bad_alloc();
