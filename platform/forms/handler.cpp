@@ -97,6 +97,19 @@ void RunHandler(TObject* sender, const std::function<void()>& handler)
     }
     try {
         handler();
+    } catch (...) {
+        ReceiveCurrentError(sender);
+    }
+    TakeMemoryReserve();  // again, once memory allows: a no-op while it is held
+}
+
+void ReceiveCurrentError(TObject* sender)
+{
+    THandlers& handlers = Handlers();
+    if (!handlers.receiver)
+        throw;
+    try {
+        throw;
     } catch (const Exception& error) {
         handlers.receiver(sender, error);
     } catch (const std::bad_alloc&) {
@@ -106,7 +119,6 @@ void RunHandler(TObject* sender, const std::function<void()>& handler)
     } catch (...) {
         ReportForeignError(handlers, sender, "an exception of no standard type");
     }
-    TakeMemoryReserve();  // again, once memory allows: a no-op while it is held
 }
 
 // A receiver can show errors: from now on memory is set aside for the box.

@@ -24,6 +24,11 @@ using TErrorReceiver = std::function<void(TObject* Sender, const Exception& E)>;
 // refused press leaves nothing half done.
 void RunHandler(TObject* sender, const std::function<void()>& handler);
 
+// From a catch block: the error being handled goes to the receiver as a handler's would (a
+// failed allocation as EOutOfMemory, and so on), or, with no receiver, on to the caller. The
+// event loop uses it for what leaves the window system's own code outside every handler.
+void ReceiveCurrentError(TObject* sender);
+
 // The application installs itself while it lives; an empty receiver removes it.
 void SetErrorReceiver(TErrorReceiver receiver);
 

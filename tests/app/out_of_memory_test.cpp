@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -338,6 +339,29 @@ TEST_F(OutOfMemoryTest, ReserveIsGivenBackForTheBoxAndTakenAgainAfterIt)
     // Another error leaves the reserve where it is.
     RunHandler(nullptr, [] { throw EIntOverflow(); });
     EXPECT_TRUE(heldDuringBox);
+}
+
+// Qt's own code, not a handler of the program, running out of memory while events run.
+class QtWorkThatRunsOutOfMemory : public QObject {
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::bad_alloc();
+        return QObject::event(e);
+    }
+};
+
+TEST_F(OutOfMemoryTest, FailureInQtsOwnCodeOutsideHandlersShowsTheBoxAndEventsGoOn)
+{
+    QtWorkThatRunsOutOfMemory work;
+    bool laterEventRan = false;
+    QCoreApplication::postEvent(&work, new QEvent(QEvent::User));
+    QTimer::singleShot(0, [&] { laterEventRan = true; });
+    Application->ProcessMessages();
+    Application->ProcessMessages();
+    EXPECT_EQ(messages, std::vector<std::string>{kOutOfMemoryMessage});
+    EXPECT_TRUE(laterEventRan);
 }
 
 // Reads the modal box once it is up, and closes it as the user would.

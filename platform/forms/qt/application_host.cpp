@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "platform/forms/form.h"
+#include "platform/forms/handler.h"
 #include "platform/forms/peers.h"
 #include "platform/forms/qt/form_window.h"
 #include "platform/forms/qt/platform_choice.h"
@@ -37,10 +38,16 @@ public:
 
     TForm* MainForm() const override { return mainWindow_ ? mainWindow_->Form() : nullptr; }
 
+    // Every handler catches its own errors; what still comes out of here left Qt's own code
+    // (memory running out while it paints or lays out), and gets the box too.
     void ProcessEvents(bool waitForMore) override
     {
-        QCoreApplication::processEvents(waitForMore ? QEventLoop::WaitForMoreEvents
-                                                    : QEventLoop::AllEvents);
+        try {
+            QCoreApplication::processEvents(waitForMore ? QEventLoop::WaitForMoreEvents
+                                                        : QEventLoop::AllEvents);
+        } catch (...) {
+            ReceiveCurrentError(nullptr);
+        }
     }
 
     // Qt knows every window: each form's window is a top-level widget of its own.
