@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -22,8 +24,10 @@
 #include "platform/forms/application.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/memory_reserve.h"
+#include "platform/runtime/processors.h"
 #include "tests/support/allocation_faults.h"
 #include "tests/support/set_params.h"
+#include "view/compute_pool.h"
 
 namespace {
 
@@ -321,6 +325,36 @@ TEST_F(OutOfMemoryTest, KeyWithAnyOneAllocationFailingKeepsCaptionAndSettingsTog
         }
         ASSERT_EQ(w->Lim, 1000);
     }
+}
+
+// The compute pool's request for a picture cannot be allocated: no worker helps, no error
+// shows, and the pass computes every pixel itself, the same picture as with the workers.
+TEST_F(OutOfMemoryTest, PassComputesItselfWhenTheWorkersRequestCannotBeAllocated)
+{
+    SetComputeThreads(3);
+    ASSERT_NE(ComputePool(), nullptr);
+    TForm2* helped = Start();
+    TForm2* alone = Start();
+    ASSERT_NE(helped, alone);
+    uint16_t up = VK_UP;
+    RunHandler(helped, [&] { helped->FormKeyDown(helped, up, {}); });
+
+    const int failed = AllocationsFailed();
+    const int64_t taken = CountsTakenFromPool();
+    // The request's slots, one per pixel of the strip: 401 columns of PixH + 1 rows.
+    const std::size_t requestBytes =
+        sizeof(std::atomic<uint32_t>) * 401 * static_cast<std::size_t>(alone->PixH + 1);
+    RunHandler(alone, [&] {
+        FailNextAllocationOf(requestBytes);
+        alone->FormKeyDown(alone, up, {});
+    });
+    EXPECT_EQ(AllocationsFailed(), failed + 1);
+    EXPECT_EQ(CountsTakenFromPool(), taken);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(alone->Lim, 10000);
+    EXPECT_EQ(Picture(alone), Picture(helped));
+    SetComputeThreads(
+        ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
 }
 
 TEST_F(OutOfMemoryTest, ReserveIsGivenBackForTheBoxAndTakenAgainAfterIt)
