@@ -38,6 +38,7 @@ void TCanvas::SetBackground(TColor background)
 
 void TCanvas::Release()
 {
+    plotColumns_ = 0;
     std::vector<uint32_t>().swap(bits_);
     changed_ = false;
 }
@@ -47,6 +48,7 @@ void TCanvas::Restore(TColor background)
     if (!Released())
         return;
     bits_.assign(static_cast<size_t>(Width) * Height, CanvasPixelFromColor(background));
+    plotColumns_ = Width;
     changed_ = true;
     drawnOn_ = false;
 }

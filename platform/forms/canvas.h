@@ -78,6 +78,9 @@ private:
     void SetBackground(TColor background);  // only while nothing has been drawn
 
     std::vector<uint32_t> bits_;
+    // Width, and 0 while there are no pixels: Plot's clipping then drops every pixel, so that
+    // pixels given back or never allocated are not drawn into, at no cost per pixel.
+    unsigned plotColumns_ = Width;
     int penX_ = 0, penY_ = 0;
     bool changed_ = true;
     bool drawnOn_ = false;
@@ -99,7 +102,7 @@ constexpr TColor ColorFromCanvasPixel(uint32_t pixel)
 // Plotting sits on the render pass's hot path, once per pixel: keep it inline and branch-light.
 inline void TCanvas::Plot(int x, int y)
 {
-    if (static_cast<unsigned>(x) >= unsigned{Width} || static_cast<unsigned>(y) >= unsigned{Height})
+    if (static_cast<unsigned>(x) >= plotColumns_ || static_cast<unsigned>(y) >= unsigned{Height})
         return;
     uint32_t& pixel = bits_[static_cast<unsigned>(y) * unsigned{Width} + static_cast<unsigned>(x)];
     pixel = Pen.Mode == pmNot ? pixel ^ 0x00FFFFFFu : CanvasPixelFromColor(Pen.Color);
@@ -115,11 +118,6 @@ inline void TCanvas::MoveTo(int x, int y)
 
 inline void TCanvas::LineTo(int x, int y)
 {
-    if (Released()) {  // pixels that could not be allocated are never drawn into
-        penX_ = x;
-        penY_ = y;
-        return;
-    }
     // The one-pixel step down is how the render pass sets a pixel; everything else is general.
     if (x == penX_ && penY_ != INT_MAX && y == penY_ + 1) {
         Plot(x, penY_);

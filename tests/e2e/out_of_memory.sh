@@ -6,6 +6,7 @@
 # the box, the box again at the next try, Esc in a drawing window and on the main form, exit
 # code 0, and no crash report. Every process it starts is ended when it exits, also on failure.
 #   out_of_memory.sh <program>
+# With OOM_SCREENSHOT=<file.png> set, the screen with the last box shown is kept there.
 set -uo pipefail
 
 program="$1"
@@ -57,7 +58,7 @@ step_until_box() {  # step what
 
 dismiss_box() {  # what
   focus "$box"
-  import -silent -window root "$work/box.png" 2>/dev/null && cp "$work/box.png" "${OOM_SCREENSHOT:-/dev/null}" 2>/dev/null
+  [ -n "${OOM_SCREENSHOT:-}" ] && import -silent -window root "$OOM_SCREENSHOT" 2>/dev/null
   xdotool key --clearmodifiers Return
   if wait_for '[ -z "$(error_box)" ]' 20 && alive; then pass "$1: the program goes on after the box"
   else fail "$1: the box stayed or the program died"; fi
@@ -92,13 +93,14 @@ wait_for '[ -n "$(error_box)" ] || ! alive' 30 && [ "$(drawing_windows)" -eq "$o
   pass "the next Start shows the box again" || fail "the next Start: no box, or a window"
 alive && box=$(error_box) && [ -n "$box" ] && dismiss_box "the next Start"
 # Esc in the drawing window on top closes it; closed windows give their memory back.
+closed=0
 for ((i = 0; i < 3; i++)); do
   focus "$(top_drawing)"
   xdotool key --clearmodifiers Escape
-  wait_for '[ "$(drawing_windows)" -eq $((opened - i - 1)) ]' 20 ||
-    { fail "Esc did not close a drawing window"; break; }
+  wait_for '[ "$(drawing_windows)" -eq $((opened - i - 1)) ]' 20 || break
+  closed=$((closed + 1))
 done
-pass "Esc closes drawing windows"
+[ "$closed" -eq 3 ] && pass "Esc closes drawing windows" || fail "Esc closed $closed of 3 windows"
 before=$(drawing_windows)
 press_start
 if wait_for '[ "$(drawing_windows)" -gt "$before" ] || [ -n "$(error_box)" ]' 60 && [ -z "$(error_box)" ]; then
