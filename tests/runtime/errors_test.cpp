@@ -12,6 +12,8 @@ TEST(Errors, MessagesAreExact)
     EXPECT_EQ(EZeroDivide().Message(), "0 による浮動小数点数除算");
     EXPECT_EQ(EOverflow().Message(), "浮動小数点数のオーバーフロー");
     EXPECT_EQ(EStackOverflow().Message(), "スタックオーバーフロー");
+    EXPECT_EQ(EOutOfMemory().Message(), "メモリが不足しています");
+    EXPECT_EQ(EForeignError().Message(), "予期しないエラーが発生しました");
 }
 
 TEST(Errors, ConvertErrorsNameTheText)
