@@ -22,8 +22,8 @@ std::atomic<bool> failingAll{false};
 std::atomic<int> allocationsBeforeFailure{0};  // 0: no n-th allocation is to fail
 std::atomic<int> failures{0};
 
-// Where Qt's libraries lie, found when a failure is armed (finding them allocates nothing
-// afterwards): their loadable segments.
+// Where Qt's libraries and plugins lie, found when a failure is armed (looking them up
+// afterwards allocates nothing): their loadable segments.
 struct TRange {
     std::uintptr_t from, to;
 };
@@ -32,7 +32,9 @@ std::atomic<int> qtRangeCount{0};
 
 int NoteQtSegments(dl_phdr_info* info, std::size_t, void*)
 {
-    if (info->dlpi_name == nullptr || std::strstr(info->dlpi_name, "libQt6") == nullptr)
+    const char* name = info->dlpi_name;
+    if (name == nullptr ||
+        (std::strstr(name, "libQt6") == nullptr && std::strstr(name, "/qt6/plugins/") == nullptr))
         return 0;
     for (int i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
@@ -46,10 +48,11 @@ int NoteQtSegments(dl_phdr_info* info, std::size_t, void*)
     return 0;
 }
 
+// Again at every arming: Qt loads plugins as it needs them.
 void FindQt()
 {
-    if (qtRangeCount.load() == 0)
-        dl_iterate_phdr(NoteQtSegments, nullptr);
+    qtRangeCount = 0;
+    dl_iterate_phdr(NoteQtSegments, nullptr);
 }
 
 bool CalledFromQt(const void* caller)

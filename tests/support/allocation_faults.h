@@ -10,7 +10,7 @@
 // pixels, a colour cache.
 void FailNextAllocationOf(std::size_t bytes);
 // The n-th allocation from now (1 the next one) fails, once; the others succeed. Allocations
-// made by Qt's own code are not counted: Qt does not survive one failing halfway through its
+// made by Qt's own code (its libraries and plugins) are not counted: Qt does not survive one failing halfway through its
 // work, which is why the program makes sure of the memory before it has Qt build a window.
 void FailNthAllocation(int n);
 // Every allocation fails from now until StopFailingAllocations (or the scope of a
