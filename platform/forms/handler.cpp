@@ -58,11 +58,17 @@ void Refuse(THandlers& handlers, TObject* sender)
     handlers.receiver(sender, EStackOverflow());
 }
 
+// The frames between RunHandler's and the handler's own (the catch that guards it, the
+// std::function call), with room to spare for the sanitizers' larger frames.
+constexpr uintptr_t kHandlerEntryBytes = 4096;
+
 // Measured where the handler would start, not estimated from the depth: what a nesting costs
-// depends on the build, the platform and the event.
+// depends on the build, the platform and the event. The handler's frame lies below this one
+// by the frames that call it, so the floor holds for the handler itself.
 bool StackTooLow(const THandlers& handlers)
 {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) < handlers.stackFloor;
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) <
+        handlers.stackFloor + kHandlerEntryBytes;
 }
 
 // The reserve goes back first, so that the box has memory to be built with.
