@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
@@ -150,24 +151,27 @@ void Check(const std::string& text)
     // Values that no conversion produces, so that untouched outputs show.
     Extended hi = -1234.5L;
     Extended lo = -1234.5L;
-    try {
-        DecimalToPair(text, hi, lo);
-    } catch (const EConvertError& e) {
+    std::optional<std::string> convertError;
+    const std::optional<std::string> otherError = reference::RaisedMessage([&] {
+        convertError =
+            reference::RaisedMessage<EConvertError>([&] { DecimalToPair(text, hi, lo); });
+    });
+    if (otherError)
+        Fail("DecimalToPair(" + Quote(text) +
+             ") raised an error other than EConvertError: " + QuoteMessage(*otherError));
+    if (convertError) {
         if (!expected.fails)
             Fail("DecimalToPair(" + Quote(text) + ") raised EConvertError " +
-                 QuoteMessage(e.Message()) + "; expected Hi " + Show(expected.hi) + ", Lo " +
+                 QuoteMessage(*convertError) + "; expected Hi " + Show(expected.hi) + ", Lo " +
                  Show(expected.lo));
-        if (e.Message() != NotIntegerMessage(expected.piece))
-            Fail("DecimalToPair(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+        if (*convertError != NotIntegerMessage(expected.piece))
+            Fail("DecimalToPair(" + Quote(text) + ") raised " + QuoteMessage(*convertError) +
                  "; expected " + QuoteMessage(NotIntegerMessage(expected.piece)));
         if (expected.partsWritten && (!SameBits(hi, expected.hi) || !SameBits(lo, expected.lo)))
             Fail("DecimalToPair(" + Quote(text) + ") failed on its integer part leaving Hi " +
                  Show(hi) + ", Lo " + Show(lo) + "; expected the fraction's parts Hi " +
                  Show(expected.hi) + ", Lo " + Show(expected.lo));
         return;
-    } catch (const Exception& e) {
-        Fail("DecimalToPair(" + Quote(text) +
-             ") raised an error other than EConvertError: " + QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("DecimalToPair(" + Quote(text) + ") accepted the text, giving Hi " + Show(hi) +

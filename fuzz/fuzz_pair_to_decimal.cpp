@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "coord/coordinates.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
@@ -68,17 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         "PairToDecimal(" + std::to_string(places) + ", " + Show(hi) + ", " + Show(lo) + ")";
     const std::string expectation =
         expectedKind == Kind::Text ? Quote(expectedText) : KindName(expectedKind);
-    Kind gotKind = Kind::Text;
     std::string text;
-    try {
-        text = PairToDecimal(places, hi, lo);
-    } catch (const EInvalidOp&) {
-        gotKind = Kind::InvalidOp;
-    } catch (const ERangeError&) {
-        gotKind = Kind::RangeError;
-    } catch (const Exception& e) {
-        Fail(call + " raised " + QuoteMessage(e.Message()) + "; expected " + expectation);
-    }
+    bool invalidOp = false;
+    bool rangeError = false;
+    const std::optional<std::string> otherError = reference::RaisedMessage([&] {
+        rangeError = reference::Raises<ERangeError>([&] {
+            invalidOp =
+                reference::Raises<EInvalidOp>([&] { text = PairToDecimal(places, hi, lo); });
+        });
+    });
+    if (otherError)
+        Fail(call + " raised " + QuoteMessage(*otherError) + "; expected " + expectation);
+    const Kind gotKind = invalidOp ? Kind::InvalidOp : rangeError ? Kind::RangeError : Kind::Text;
     if (gotKind != expectedKind)
         Fail(call + " gave " + (gotKind == Kind::Text ? Quote(text) : KindName(gotKind)) +
              "; expected " + expectation);

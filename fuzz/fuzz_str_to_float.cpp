@@ -17,6 +17,7 @@
 #include "platform/runtime/errors.h"
 #include "platform/runtime/text.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
@@ -164,19 +165,21 @@ void Check(const std::string& text)
     const Outcome expected = Model(text);
 
     Extended value = 0;
-    try {
-        value = StrToFloat(text);
-    } catch (const EConvertError& e) {
+    std::optional<std::string> convertError;
+    const std::optional<std::string> otherError = reference::RaisedMessage([&] {
+        convertError = reference::RaisedMessage<EConvertError>([&] { value = StrToFloat(text); });
+    });
+    if (otherError)
+        Fail("StrToFloat(" + Quote(text) +
+             ") raised an error other than EConvertError: " + QuoteMessage(*otherError));
+    if (convertError) {
         if (!expected.fails)
-            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(*convertError) +
                  "; expected " + Describe(expected));
-        if (e.Message() != NotFloatMessage(text))
-            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(e.Message()) +
+        if (*convertError != NotFloatMessage(text))
+            Fail("StrToFloat(" + Quote(text) + ") raised " + QuoteMessage(*convertError) +
                  "; expected " + QuoteMessage(NotFloatMessage(text)));
         return;
-    } catch (const Exception& e) {
-        Fail("StrToFloat(" + Quote(text) +
-             ") raised an error other than EConvertError: " + QuoteMessage(e.Message()));
     }
     if (expected.fails)
         Fail("StrToFloat(" + Quote(text) + ") gave " + Show(value) + "; expected EConvertError");

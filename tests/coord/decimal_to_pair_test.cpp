@@ -7,6 +7,7 @@
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/raised_error.h"
 
 using coordtest::BitsOf;
 using coordtest::ExactDecimal;
@@ -209,12 +210,8 @@ TEST_P(DecimalToPairFailures, NamesTheOffendingPiece)
 {
     const FailureCase& c = GetParam();
     Extended hi = 7, lo = 9;
-    try {
-        DecimalToPair(c.text, hi, lo);
-        ADD_FAILURE() << "no error";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), NotIntegerMessage(c.named));
-    }
+    EXPECT_EQ(reference::RaisedMessage<EConvertError>([&] { DecimalToPair(c.text, hi, lo); }),
+              NotIntegerMessage(c.named));
     if (c.partsAsFor == nullptr) {
         EXPECT_EQ(hi, 7);
         EXPECT_EQ(lo, 9);

@@ -7,6 +7,7 @@
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"
+#include "tests/reference/raised_error.h"
 
 using coordtest::BitsOf;
 using coordtest::Describe;
@@ -33,12 +34,8 @@ protected:
     static std::string FailureMessage(const std::string& text)
     {
         Extended hi, lo;
-        try {
-            DecimalToPair(text, hi, lo);
-        } catch (const EConvertError& e) {
-            return e.Message();
-        }
-        return "(no error)";
+        return reference::RaisedMessage<EConvertError>([&] { DecimalToPair(text, hi, lo); })
+            .value_or("(no error)");
     }
 
     std::mt19937_64 rng_{7130};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reference/raised_error.h"
+
 namespace {
 
 TEST(Errors, MessagesAreExact)
@@ -25,11 +27,10 @@ TEST(Errors, ConvertErrorsNameTheText)
 
 TEST(Errors, AllShareTheBaseAndWhat)
 {
-    try {
-        throw EZeroDivide();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "0 による浮動小数点数除算");
-    }
+    EXPECT_TRUE(reference::Raises<Exception>([] { throw EZeroDivide(); }));
+    const EZeroDivide error;
+    const std::exception& base = error;
+    EXPECT_STREQ(base.what(), "0 による浮動小数点数除算");
 }
 
 }  // namespace

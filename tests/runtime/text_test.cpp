@@ -8,18 +8,14 @@
 #include <string>
 
 #include "platform/runtime/errors.h"
+#include "tests/reference/raised_error.h"
 
 namespace {
 
 // The message a text conversion raised, or "" when it raised none.
 template <class Conversion> std::string ConvertError(Conversion convert)
 {
-    try {
-        convert();
-    } catch (const EConvertError& e) {
-        return e.Message();
-    }
-    return "";
+    return reference::RaisedMessage<EConvertError>(convert).value_or("");
 }
 
 uint64_t Significand(Extended v)

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/runtime/errors.h"
+#include "tests/reference/raised_error.h"
 #include "window_fixture.h"
 
 namespace {
@@ -162,12 +163,9 @@ TEST_F(SettingsTest, QuotientBeyondTheExtendedRangeOverflows)
         SCOPED_TRACE(row.what);
         TForm2* w = NewWindow();
         w->OnPaint = [](TObject*) {};
-        try {
-            w->InitView(7, 64, 20, 20, 0, 0, 0, 0, row.xLen, row.yLen);
-            ADD_FAILURE() << "no error";
-        } catch (const EOverflow& error) {
-            EXPECT_EQ(error.Message(), "浮動小数点数のオーバーフロー");
-        }
+        EXPECT_EQ(reference::RaisedMessage<EOverflow>(
+                      [&] { w->InitView(7, 64, 20, 20, 0, 0, 0, 0, row.xLen, row.yLen); }),
+                  "浮動小数点数のオーバーフロー");
         EXPECT_EQ(w->Lim, 7);
         EXPECT_EQ(w->PixW, row.pixW);
         EXPECT_FALSE(w->Visible());
