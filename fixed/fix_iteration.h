@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 #include "fixed/fix150.h"
 #include "platform/runtime/extended.h"
 

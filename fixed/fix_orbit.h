@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
 #include "fixed/fix_mul_words.h"

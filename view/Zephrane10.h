@@ -1,19 +1,21 @@
 // The drawing window: one view of the plane, its settings and caption, the render pass that
 // fills its colour cache, and the keyboard and mouse commands that change or zoom the view.
-// Its methods live in four files:
-//   view/window.cpp       the constructor and CacheEntry;
-//   view/settings.cpp     settings and lifetime (InitView, ApplySettings, CloseChain, FormClose);
-//   view/render_pass.cpp  the render pass (FormPaint and what it calls, the pixel's count);
-//   view/commands.cpp     the keyboard and mouse commands (FormKey..., FormMouse..., DrawBand,
-//                         Zoom).
+// Its methods live in five files, each calling only those listed below it:
+//   view/window.cpp        the constructor, which wires the handlers;
+//   view/commands.cpp      the keyboard and mouse commands (FormKey..., FormMouse..., DrawBand,
+//                          Zoom);
+//   view/settings.cpp      settings and lifetime (InitView, ApplySettings, CloseChain, FormClose);
+//   view/render_pass.cpp   the render pass (FormPaint and what it calls, the pixel's count);
+//   view/window_state.cpp  what they share: CacheEntry, PixelInputs, ReleaseMemoryWhenClosed.
+// What the window computes, with no window in it, is in compute/.
 #pragma once
 
 #include <cstdint>
 
+#include "compute/colour_cache.h"
+#include "compute/pixel_job.h"
 #include "platform/forms/form.h"
 #include "platform/runtime/extended.h"
-#include "view/colour_cache.h"
-#include "view/pixel_job.h"
 
 class TForm2 : public TForm {
 public:
@@ -35,8 +37,6 @@ public:
     void FormPaint(TObject* Sender);
     void PaintBackground(int32_t W, int32_t H);
     void PlotPixel(int32_t X, int32_t Y, TColor Colour);
-    int32_t IterateExtended(Extended X, Extended Y);
-    int32_t IterateFixed(Extended XHi, Extended XLo, Extended YHi, Extended YLo);
 
     // Commands.
     void FormKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);

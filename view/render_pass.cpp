@@ -1,11 +1,9 @@
 #include "view/Zephrane10.h"
 
-#include "fixed/fix_iteration.h"
+#include "compute/palette.h"
+#include "compute/pixel_count.h"
 #include "platform/forms/application.h"
 #include "platform/runtime/checked.h"
-#include "view/extended_iteration.h"
-#include "view/palette.h"
-#include "view/pixel_inputs.h"
 
 // A pass on the stack. A pass that finds the cache given back (its window closed and painted
 // all the same) takes it afresh; the last pass of a closed window to end gives it back.
@@ -96,7 +94,7 @@ bool TForm2::YieldAndCheckClosing()
 // ready for exactly the inputs read here is taken instead of computing it.
 int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
 {
-    const bool fixed = Prec > 64;
+    const bool fixed = Uses150Bits(Prec);
     if (fixed) {
         stopped = YieldAndCheckClosing();
         if (stopped)
@@ -105,18 +103,6 @@ int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
     // Every field is read after the yield, the path alone before it.
     const TPixelInputs inputs = PixelInputs(fixed);
     return Ahead.Count(inputs, x, y, [&] { return PixelCount(inputs, x, y, inputs.Lim); });
-}
-
-TPixelInputs TForm2::PixelInputs(bool fixed) const
-{
-    return {fixed, Lim, Prec, PixW, PixH, XPosHi, XPosLo, YPosHi, YPosLo, Step};
-}
-
-int32_t TForm2::IterateExtended(Extended X, Extended Y) { return ExtendedIterate(X, Y, Lim); }
-
-int32_t TForm2::IterateFixed(Extended XHi, Extended XLo, Extended YHi, Extended YLo)
-{
-    return FixIterate(XHi, XLo, YHi, YLo, Lim);
 }
 
 // The client area in clBtnFace, and a white frame line along column W + 1 and row H + 1

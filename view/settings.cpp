@@ -1,5 +1,6 @@
 #include "view/Zephrane10.h"
 
+#include "compute/pixel_count.h"
 #include "coord/coordinates.h"
 #include "platform/runtime/text.h"
 
@@ -38,7 +39,7 @@ void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
     PixH = TruncToInt32(Divide(YLen, Step));
 
     Cache.Fill(-1);
-    Ahead.Start(PixelInputs(this->Prec > 64));
+    Ahead.Start(PixelInputs(Uses150Bits(this->Prec)));
     TDropJobOnError dropOnError(Ahead);
 
     int32_t places = CeilToInt32(-Log10(Step));
@@ -65,13 +66,4 @@ void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
     Ahead.Drop();
     if (passesRunning_ == 0)
         ReleaseMemoryWhenClosed();
-}
-
-// Nothing shows a closed window again; should anything paint it all the same, the pass and
-// the platform take the memory afresh.
-void TForm2::ReleaseMemoryWhenClosed()
-{
-    Ahead.Drop();
-    Cache.Release();
-    ReleasePicture();
 }

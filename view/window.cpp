@@ -1,7 +1,5 @@
 #include "view/Zephrane10.h"
 
-#include "platform/runtime/checked.h"
-
 // The stored layout every new drawing window receives: hidden, captioned "Form2".
 TForm2::TForm2(TComponent* Owner) : TForm(Owner, 400, 400)
 {
@@ -25,9 +23,4 @@ TForm2::TForm2(TComponent* Owner) : TForm(Owner, 400, 400)
     OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
         FormMouseUp(Sender, Button, Shift, X, Y);
     };
-}
-
-int32_t& TForm2::CacheEntry(int32_t x, int32_t y)
-{
-    return Cache[CheckIndex(x, 0, CacheSize - 1)][CheckIndex(y, 0, CacheSize - 1)];
 }

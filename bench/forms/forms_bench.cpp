@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/forms/qt/window_system.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     benchmark::Initialize(&argc, argv);
+    RegisterQtWindowSystem();
     TApplication application(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 
 class MpfrIteration {
 public:

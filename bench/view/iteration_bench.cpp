@@ -2,7 +2,7 @@
 // arithmetic written with no checks at all, each on the same grid in the same run.
 #include <benchmark/benchmark.h>
 
-#include "view/extended_iteration.h"
+#include "compute/extended_iteration.h"
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "compute/compute_pool.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
+#include "platform/forms/qt/window_system.h"
+#include "tests/support/compute_pool_hooks.h"
 #include "view/Zephrane10.h"
-#include "view/compute_pool.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // keeps a platform chosen by the caller
     const bool wholeDeep = TakeWholeDeepFlag(argc, argv);
+    RegisterQtWindowSystem();
     TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     const int pooled = DefaultThreads();

@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "bench/support/mpfr_iteration.h"
+#include "compute/extended_iteration.h"
 #include "platform/forms/application.h"
+#include "platform/forms/qt/window_system.h"
 #include "view/Zephrane10.h"
-#include "view/extended_iteration.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ BENCHMARK(YieldOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // keeps a platform chosen by the caller
+    RegisterQtWindowSystem();
     TApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

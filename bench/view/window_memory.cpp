@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/forms/application.h"
+#include "platform/forms/qt/window_system.h"
 #include "view/Zephrane10.h"
 
 namespace {
@@ -27,6 +28,7 @@ long ResidentKiB()
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    RegisterQtWindowSystem();
     TApplication application(argc, argv);
     TComponent owner(nullptr);
     Application->ProcessMessages();

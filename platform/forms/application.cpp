@@ -58,7 +58,7 @@ uintptr_t DefaultHandlerStackFloor()
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
 {
     RecordParams(argc, argv);
-    peer_ = MakeApplicationPeer(argc, argv);
+    peer_ = WindowSystem().MakeApplication(argc, argv);
     canvasesShownAt_ = std::chrono::steady_clock::now();
     SetMaxHandlerDepth(DefaultMaxHandlerDepth());
     SetHandlerStackFloor(DefaultHandlerStackFloor());

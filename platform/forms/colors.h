@@ -1,14 +1,8 @@
-// Colours as the program writes them: red + 256*green + 65536*blue, each channel 0..255.
-// Only the canvas converts them to the screen's format.
+// The named colours of the forms; the colour type itself is the runtime's (colour.h).
 #pragma once
 
-#include <cstdint>
+#include "platform/runtime/colour.h"
 
-using TColor = int32_t;
-
-constexpr TColor RGB(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
-
-constexpr TColor clBlack = RGB(0, 0, 0);
 constexpr TColor clWindowText = RGB(0, 0, 0);
 constexpr TColor clWhite = RGB(255, 255, 255);
 constexpr TColor clRed = RGB(255, 0, 0);

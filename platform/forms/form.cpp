@@ -6,7 +6,7 @@
 #include "platform/forms/peers.h"
 
 TForm::TForm(TComponent* Owner, int clientWidth, int clientHeight)
-    : TComponent(Owner), window_(MakeFormPeer(this, clientWidth, clientHeight))
+    : TComponent(Owner), window_(WindowSystem().MakeForm(this, clientWidth, clientHeight))
 {
 }
 
@@ -68,7 +68,7 @@ void TForm::Close()
 void TForm::ReleasePicture()
 {
     canvas_.Release();
-    window_->ReleaseScreenBuffer();
+    window_->ReleasePicture();
 }
 
 void TForm::Repaint()

@@ -1,5 +1,5 @@
 // What the forms ask of the window system, and nothing more. The Qt side (platform/forms/qt/)
-// implements each of these and defines the two factories; nothing here names a Qt type.
+// implements each of these and registers its two factories; nothing here names a Qt type.
 #pragma once
 
 #include <memory>
@@ -58,7 +58,7 @@ public:
     virtual void Repaint() = 0;
     // Gives back the native window and the copy of the canvas kept for the screen, at the
     // next turn of the event loop if the window is hidden then; showing it makes them afresh.
-    virtual void ReleaseScreenBuffer() = 0;
+    virtual void ReleasePicture() = 0;
 
     // The widgets of the controls placed on this form.
     virtual std::unique_ptr<ControlPeer> MakeLabel(TLabel* label) = 0;
@@ -84,7 +84,15 @@ public:
     virtual void ShowErrorBox(const std::string& caption, const std::string& text) = 0;
 };
 
-// Starts the window system for a program started with these arguments.
-std::unique_ptr<ApplicationPeer> MakeApplicationPeer(int argc, char** argv);
-// A hidden window with a fixed dialog border around a fixed client area.
-std::unique_ptr<FormPeer> MakeFormPeer(TForm* form, int clientWidth, int clientHeight);
+// The window system's two factories. It registers them once at start-up, before the
+// application is made; the forms make their peers through them and name no window system.
+struct TWindowSystem {
+    // Starts the window system for a program started with these arguments.
+    std::unique_ptr<ApplicationPeer> (*MakeApplication)(int argc, char** argv) = nullptr;
+    // A hidden window with a fixed dialog border around a fixed client area.
+    std::unique_ptr<FormPeer> (*MakeForm)(TForm* form, int clientWidth, int clientHeight) = nullptr;
+};
+
+void RegisterWindowSystem(const TWindowSystem& system);
+// The system registered; std::logic_error when none was, as no window can be made then.
+const TWindowSystem& WindowSystem();

@@ -1,6 +1,6 @@
 #include "tests/reference/fix_iteration_reference.h"
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 #include "tests/reference/fix_mul_reference.h"
 #include "tests/reference/raised_error.h"
 

@@ -8,10 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "compute/compute_pool.h"
+#include "tests/support/compute_pool_hooks.h"
+#include "tests/support/gui_test.h"
 #include "tests/support/set_params.h"
 #include "storm_harness.h"
-#include "tests/support/gui_test.h"
-#include "view/compute_pool.h"
 
 namespace {
 

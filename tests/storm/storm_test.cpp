@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "compute/extended_iteration.h"
+#include "compute/palette.h"
+#include "compute/pixel_count.h"
 #include "fixed/fix_iteration.h"
 #include "platform/forms/application.h"
 #include "platform/forms/qt/form_window.h"
-#include "storm_harness.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/set_params.h"
-#include "view/extended_iteration.h"
-#include "view/palette.h"
+#include "storm_harness.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ std::string CaseName(const testing::TestParamInfo<StormCase>& info)
 
 TColor FreshExtended(const TForm2& w, int x, int y)
 {
-    Extended X = x * w.Step + (w.XPosHi + w.XPosLo);
-    Extended Y = y * w.Step + (w.YPosHi + w.YPosLo);
+    const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
+    const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
     return EscapeColour(ExtendedIterate<false>(X, Y, w.Lim));
 }
 
@@ -109,7 +110,8 @@ void ExpectCacheHoldsTheFreshPicture(const WindowRecord& record)
             if (entry == -1 && record.closed)
                 continue;
             ASSERT_GE(entry, 0) << "pixel " << x << "," << y << " never computed";
-            const TColor fresh = w.Prec > 64 ? FreshFixed(w, x, y) : FreshExtended(w, x, y);
+            const TColor fresh =
+                Uses150Bits(w.Prec) ? FreshFixed(w, x, y) : FreshExtended(w, x, y);
             if (entry == fresh)
                 continue;
             if (w.Prec == 64 && entry == FreshFixed(w, x, y)) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/forms/application.h"
+#include "platform/forms/qt/window_system.h"
 #include "platform/runtime/main_stack.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,8 @@ int main(int argc, char** argv)
     // Test discovery runs the program outside CTest's environment as well.
     setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
     testing::InitGoogleTest(&argc, argv);
+
+    RegisterQtWindowSystem();
 
     TApplication application(argc, argv);
     application.Initialize();

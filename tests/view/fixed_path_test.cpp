@@ -16,8 +16,8 @@ using FixedPathTest = WindowTest;
 
 TColor FreshFixed(const TForm2& w, int x, int y)
 {
-    return EscapeColour(
-        FixIterate(w.XPosHi, x * w.Step + w.XPosLo, w.YPosHi, y * w.Step + w.YPosLo, w.Lim));
+    return EscapeColour(FixIterate(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), w.YPosHi,
+                                   PixelLowPart(y, w.Step, w.YPosLo), w.Lim));
 }
 
 // A view 1e-30 wide at the tip of a dendrite of the set (c = -i for this map, the familiar

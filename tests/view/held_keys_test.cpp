@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "compute/pixel_count.h"
 #include "fixed/fix_iteration.h"
 #include "platform/forms/application.h"
 #include "platform/forms/handler.h"
@@ -87,9 +88,9 @@ protected:
 
     static TColor FreshAt(const TForm2& w, int x, int y)
     {
-        if (w.Prec > 64)
-            return EscapeColour(FixIterate(w.XPosHi, x * w.Step + w.XPosLo, w.YPosHi,
-                                           y * w.Step + w.YPosLo, w.Lim));
+        if (Uses150Bits(w.Prec))
+            return EscapeColour(FixIterate(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), w.YPosHi,
+                                           PixelLowPart(y, w.Step, w.YPosLo), w.Lim));
         return Fresh(w, x, y);
     }
 

@@ -11,10 +11,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "compute/compute_pool.h"
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/processors.h"
-#include "view/compute_pool.h"
+#include "tests/support/compute_pool_hooks.h"
 #include "window_fixture.h"
 
 namespace {

@@ -11,11 +11,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "compute/extended_iteration.h"
+#include "compute/palette.h"
+#include "compute/pixel_count.h"
 #include "platform/forms/application.h"
 #include "tests/support/synthetic_input.h"
 #include "view/Zephrane10.h"
-#include "view/extended_iteration.h"
-#include "view/palette.h"
 
 struct ReportedError {
     const std::type_info* type;
@@ -91,8 +92,8 @@ protected:
     // The colour of pixel (x, y) computed afresh from the window's view with the 64-bit path.
     static TColor Fresh(const TForm2& w, int x, int y)
     {
-        Extended X = x * w.Step + (w.XPosHi + w.XPosLo);
-        Extended Y = y * w.Step + (w.YPosHi + w.YPosLo);
+        const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
+        const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
         return EscapeColour(ExtendedIterate<false>(X, Y, w.Lim));
     }
 

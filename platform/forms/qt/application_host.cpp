@@ -11,6 +11,7 @@
 #include "platform/forms/qt/form_window.h"
 #include "platform/forms/qt/platform_choice.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/forms/qt/window_system.h"
 
 namespace {
 

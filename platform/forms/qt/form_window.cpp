@@ -21,6 +21,7 @@
 #include "platform/forms/qt/key_codes.h"
 #include "platform/forms/qt/label_text.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/forms/qt/window_system.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TButton* FormWindow::DialogButtonFor(uint16_t vk) const
     return nullptr;
 }
 
-void FormWindow::ReleaseScreenBuffer()
+void FormWindow::ReleasePicture()
 {
     // Not at once: a form is closed before it is hidden.
     QMetaObject::invokeMethod(

@@ -34,7 +34,7 @@ public:
     void Show(const TFont& font) override;
     void Hide() override { hide(); }
     void Repaint() override { update(); }
-    void ReleaseScreenBuffer() override;
+    void ReleasePicture() override;
     std::unique_ptr<ControlPeer> MakeLabel(TLabel* label) override;
     std::unique_ptr<ButtonPeer> MakeButton(TButton* button) override;
 

@@ -8,10 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "fixed/escape_count.h"
+#include "compute/compute_pool.h"
+#include "compute/pixel_job.h"
+#include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
-#include "view/compute_pool.h"
-#include "view/pixel_job.h"
+#include "tests/support/compute_pool_hooks.h"
 
 namespace {
 

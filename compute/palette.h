@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/colors.h"
+#include "platform/runtime/colour.h"
 
 // 0 (black) for NotEscaped; else from round(ln(n) * 1000) mod 765.
 TColor EscapeColour(int32_t n);

@@ -1,4 +1,4 @@
-#include "view/pixel_job.h"
+#include "compute/pixel_job.h"
 
 #include <cassert>
 #include <new>

@@ -1,4 +1,4 @@
-#include "view/extended_iteration.h"
+#include "compute/extended_iteration.h"
 
 #include "platform/runtime/errors.h"
 

@@ -6,8 +6,8 @@
 #include <exception>
 #include <memory>
 
-#include "view/compute_pool.h"
-#include "view/pixel_inputs.h"
+#include "compute/compute_pool.h"
+#include "compute/pixel_count.h"
 
 class TPixelJob {
 public:

@@ -1,9 +1,9 @@
-#include "view/pixel_inputs.h"
+#include "compute/pixel_count.h"
 
 #include <cstring>
 
+#include "compute/extended_iteration.h"
 #include "fixed/fix_iteration.h"
-#include "view/extended_iteration.h"
 
 namespace {
 
@@ -54,6 +54,11 @@ int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
     return ExtendedIterate(X, Y, lim);
 }
 
+TPixelCount PixelCountOrNone(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
+{
+    return Guarded([&] { return PixelCount(in, x, y, lim); });
+}
+
 // The conversions of each pixel come first, each raising on its own; the pair loop then gives
 // each orbit exactly its own count or error.
 void PixelCountPair(const TPixelInputs& in, const int32_t (&x)[2], const int32_t (&y)[2],
@@ -61,7 +66,7 @@ void PixelCountPair(const TPixelInputs& in, const int32_t (&x)[2], const int32_t
 {
     if (!in.Fixed) {
         for (int i = 0; i < 2; ++i)
-            counts[i] = Guarded([&] { return PixelCount(in, x[i], y[i], lim); });
+            counts[i] = PixelCountOrNone(in, x[i], y[i], lim);
         return;
     }
     TFixOrbit orbits[2];

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "view/pixel_inputs.h"
+#include "compute/pixel_count.h"
 
 // One picture's counts for one set of inputs, in the pass's order (column by column, row by
 // row). Holds no window: a window that goes away only stops handing it out.
@@ -114,14 +114,6 @@ int ComputeThreadsFromText(const char* text, int cores);
 TComputePool* ComputePool();
 // Computing threads in use, the user-interface thread included: those that started.
 int ComputeThreads();
-// Counts the render passes of this process took from the pool rather than computing them.
-int64_t CountsTakenFromPool();
+// Counts a count the render pass took from the pool rather than computing it (the tests and
+// benchmarks read the total: tests/support/compute_pool_hooks.h).
 void NoteCountTakenFromPool();
-
-// Replaces the pool (tests and benchmarks): threads computing threads in all, 1 for none.
-// Call from the user-interface thread; requests already handed out stay valid.
-void SetComputeThreads(int threads);
-
-// Tests: starting a worker fails, as when the system refuses a thread, once `started`
-// workers of a pool have started; negative: never.
-void SetWorkerStartLimit(int started);

@@ -1,4 +1,4 @@
-#include "view/compute_pool.h"
+#include "compute/compute_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,12 +6,12 @@
 #include <new>
 #include <system_error>
 
-#include "fixed/escape_count.h"
+#include "compute/colour_cache.h"
+#include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
 
 namespace {
 
-constexpr int32_t kMaxSide = 401;  // the cache's columns and rows
 constexpr int kMaxThreads = 256;
 
 int workerStartLimit = -1;  // user-interface thread only
@@ -19,8 +19,8 @@ int workerStartLimit = -1;  // user-interface thread only
 }  // namespace
 
 TPixelRequest::TPixelRequest(const TPixelInputs& inputs)
-    : Inputs(inputs), Columns(std::min(inputs.PixW, kMaxSide - 1) + 1),
-      Rows(std::min(inputs.PixH, kMaxSide - 1) + 1), Pixels(Columns * Rows),
+    : Inputs(inputs), Columns(std::min(inputs.PixW, TColourCache::Size - 1) + 1),
+      Rows(std::min(inputs.PixH, TColourCache::Size - 1) + 1), Pixels(Columns * Rows),
       Budget(std::min(inputs.Lim, inputs.Fixed ? kFixedBudget : kExtendedBudget)),
       slots_(new std::atomic<uint32_t>[static_cast<size_t>(Pixels)]())
 {
@@ -68,11 +68,7 @@ void TPixelRequest::MoveCursorAfter(int32_t index, bool& wasIdle)
 
 TPixelCount TPixelRequest::CountOf(int32_t index) const
 {
-    try {
-        return {PixelCount(Inputs, index / Rows, index % Rows, Budget), false};
-    } catch (...) {
-        return {0, true};
-    }
+    return PixelCountOrNone(Inputs, index / Rows, index % Rows, Budget);
 }
 
 // A thread computes a pixel only after moving its slot from kEmpty to kBusy.
@@ -242,13 +238,15 @@ namespace {
 int64_t countsTaken = 0;  // user-interface thread only
 }  // namespace
 
-int64_t CountsTakenFromPool() { return countsTaken; }
-
 void NoteCountTakenFromPool() { ++countsTaken; }
 
 TComputePool* ComputePool() { return Holder().pool.get(); }
 
 int ComputeThreads() { return Holder().threads; }
+
+// The hooks of the tests and benchmarks, declared for them in tests/support/compute_pool_hooks.h.
+
+int64_t CountsTakenFromPool() { return countsTaken; }
 
 void SetComputeThreads(int threads) { MakePool(Holder(), threads); }
 

@@ -1,9 +1,9 @@
-#include "view/palette.h"
+#include "compute/palette.h"
 
 #include <gtest/gtest.h>
 
-#include "fixed/escape_count.h"
 #include "platform/runtime/errors.h"
+#include "platform/runtime/escape_count.h"
 
 namespace {
 

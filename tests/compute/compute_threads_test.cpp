@@ -2,7 +2,7 @@
 // else gives the cores.
 #include <gtest/gtest.h>
 
-#include "view/compute_pool.h"
+#include "compute/compute_pool.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 #include "platform/runtime/extended.h"
 
 // The iteration's last step decides the escape: |z|^2 > 4 strictly, counted from 1.

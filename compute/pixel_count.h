@@ -1,10 +1,13 @@
-// What a pixel's escape count depends on, and the one computation of it that the render pass
-// and the compute pool share, so that both form the same Extended values in the same order.
+// A pixel's escape count: what it depends on, and the one computation of it that the render
+// pass and the compute pool share, so that both form the same Extended values in the same order.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/runtime/extended.h"
+
+// Whether a window's precision is computed with the 150-bit numbers; 64 uses Extended.
+constexpr bool Uses150Bits(int32_t prec) { return prec > 64; }
 
 // The 64-bit path's coordinate of pixel i: i*Step + (Hi + Lo), each operation rounded.
 inline Extended PixelCoordinate(int32_t i, Extended step, Extended hi, Extended lo)
@@ -45,6 +48,9 @@ struct TPixelCount {
     int32_t count = 0;
     bool raised = false;
 };
+
+// PixelCount, or none where it raises.
+TPixelCount PixelCountOrNone(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
 
 // PixelCount for two pixels at once, each exactly as alone; the 150-bit path runs their two
 // orbits side by side. Raises nothing.

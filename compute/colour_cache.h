@@ -9,7 +9,7 @@
 
 class TColourCache {
 public:
-    static constexpr int32_t Size = 401;
+    static constexpr int32_t Size = 401;  // columns and rows; a pool request covers no more
     using TColumn = int32_t[Size];
 
     TColourCache() : columns_(new TColumn[Size]()) {}  // every entry 0

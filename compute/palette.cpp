@@ -1,6 +1,6 @@
-#include "view/palette.h"
+#include "compute/palette.h"
 
-#include "fixed/escape_count.h"
+#include "platform/runtime/escape_count.h"
 #include "platform/runtime/extended.h"
 
 TColor EscapeColour(int32_t n)

@@ -1,3 +1,5 @@
+// The escape count every iteration returns, on either path, and the palette reads: the
+// iteration, counted from 1, in which |z|^2 first exceeded 4.
 #pragma once
 
 #include <cstdint>

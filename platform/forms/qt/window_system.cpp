@@ -1,0 +1,3 @@
+#include "platform/forms/qt/window_system.h"
+
+void RegisterQtWindowSystem() { RegisterWindowSystem({MakeApplicationPeer, MakeFormPeer}); }
