@@ -23,7 +23,7 @@ if [ -f "$build/CMakeCache.txt" ] &&
    ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
-(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs")
+(cd "$root" && CMAKE_BUILD_PARALLEL_LEVEL="$jobs" cmake --workflow --preset fuzz)
 
 # target and the longest input it reads: texts are cut at 4096 bytes, the number targets read
 # a fixed number of bytes (two Extended values and Places; an operation, shapes and two operands).
