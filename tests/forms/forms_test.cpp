@@ -11,12 +11,14 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/forms/application.h"
 #include "platform/forms/button.h"
 #include "platform/forms/label.h"
+#include "platform/forms/peers.h"
 #include "platform/forms/qt/form_window.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/synthetic_input.h"
@@ -142,6 +144,40 @@ INSTANTIATE_TEST_SUITE_P(Actions, SecondaryFormClose,
                          [](const testing::TestParamInfo<CloseCase>& info) {
                              return info.param.name;
                          });
+
+// The window system main registered, and the forms made through it while a test counts them.
+TWindowSystem mainSystem;
+int formsMade = 0;
+
+std::unique_ptr<FormPeer> CountedFormPeer(TForm* form, int clientWidth, int clientHeight)
+{
+    ++formsMade;
+    return mainSystem.MakeForm(form, clientWidth, clientHeight);
+}
+
+// Puts main's window system back however the test ends.
+struct TRestoreWindowSystem {
+    ~TRestoreWindowSystem() { RegisterWindowSystem(mainSystem); }
+};
+
+// The forms make windows only through the window system registered with them; without one
+// a form is refused plainly rather than calling nothing.
+TEST(WindowSystem, FormsMakeTheirWindowsThroughTheRegisteredSystemOnly)
+{
+    mainSystem = WindowSystem();
+    const TRestoreWindowSystem restore;
+    formsMade = 0;
+    RegisterWindowSystem({mainSystem.MakeApplication, CountedFormPeer});
+    {
+        TForm form(nullptr, 120, 80);
+        EXPECT_EQ(formsMade, 1);
+        EXPECT_EQ(form.ClientWidth(), 120);
+        EXPECT_EQ(form.ClientHeight(), 80);
+    }
+    RegisterWindowSystem({});
+    EXPECT_THROW(TForm(nullptr), std::logic_error);
+    EXPECT_EQ(formsMade, 1);
+}
 
 TEST(FormClose, WithoutHandlerHidesAndAgainDoesNoHarm)
 {
