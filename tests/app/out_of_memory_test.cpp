@@ -21,13 +21,14 @@
 #include <vector>
 
 #include "app/Zephrane00.h"
+#include "compute/compute_pool.h"
 #include "platform/forms/application.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/memory_reserve.h"
 #include "platform/runtime/processors.h"
 #include "tests/support/allocation_faults.h"
+#include "tests/support/compute_pool_hooks.h"
 #include "tests/support/set_params.h"
-#include "view/compute_pool.h"
 
 namespace {
 
