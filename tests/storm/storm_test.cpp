@@ -63,8 +63,8 @@ TColor FreshExtended(const TForm2& w, int x, int y)
 TColor FreshFixed(const TForm2& w, int x, int y)
 {
     TFix150 cx, cy;
-    FixPoint(w.XPosHi, x * w.Step + w.XPosLo, cx);
-    FixPoint(w.YPosHi, y * w.Step + w.YPosLo, cy);
+    FixPoint(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), cx);
+    FixPoint(w.YPosHi, PixelLowPart(y, w.Step, w.YPosLo), cy);
     return EscapeColour(FixIterateFrom(cx, cy, w.Lim, TOrbitCheck::NoRepeatWatch));
 }
 
