@@ -74,6 +74,14 @@ drag_in_first() {
     mousemove --sync $((x + 16)) $((y + 16)) mouseup 1
 }
 
+# The failing step once more: the box again, and no new window.
+expect_box_again() {  # what step
+  "$2"
+  wait_for '[ -n "$(error_box)" ] || ! alive' 30 && [ "$(drawing_windows)" -eq "$opened" ] &&
+    pass "the next $1 shows the box again" || fail "the next $1: no box, or a window"
+  alive && box=$(error_box) && [ -n "$box" ] && dismiss_box "the next $1"
+}
+
 check_log() {  # what
   if grep -q -e "bad_alloc" -e "terminate called" "$work/app.log"; then
     fail "$1: standard error shows a crash report"; cat "$work/app.log"
@@ -88,10 +96,7 @@ limit_address_space || exit 1
 step_until_box press_start "Start" || { cat "$work/app.log"; exit 1; }
 opened=$(drawing_windows)
 dismiss_box "Start"
-press_start
-wait_for '[ -n "$(error_box)" ] || ! alive' 30 && [ "$(drawing_windows)" -eq "$opened" ] &&
-  pass "the next Start shows the box again" || fail "the next Start: no box, or a window"
-alive && box=$(error_box) && [ -n "$box" ] && dismiss_box "the next Start"
+expect_box_again Start press_start
 # Esc in the drawing window on top closes it; closed windows give their memory back.
 closed=0
 for ((i = 0; i < 3; i++)); do
@@ -126,10 +131,7 @@ limit_address_space || exit 1
 step_until_box drag_in_first "zoom" || { cat "$work/app.log"; exit 1; }
 opened=$(drawing_windows)
 dismiss_box "zoom"
-drag_in_first
-wait_for '[ -n "$(error_box)" ] || ! alive' 30 && [ "$(drawing_windows)" -eq "$opened" ] &&
-  pass "the next zoom shows the box again" || fail "the next zoom: no box, or a window"
-alive && box=$(error_box) && [ -n "$box" ] && dismiss_box "the next zoom"
+expect_box_again zoom drag_in_first
 focus "$(top_drawing)"
 xdotool key --clearmodifiers Escape
 wait_for '[ "$(drawing_windows)" -eq $((opened - 1)) ]' 20 && pass "Esc closes the top zoom window" ||
