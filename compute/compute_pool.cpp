@@ -214,7 +214,7 @@ void MakePool(TPoolHolder& holder, int threads)
         if (threads > 1)
             holder.pool = std::make_unique<TComputePool>(threads - 1);
     } catch (const std::bad_alloc&) {
-        holder.pool.reset();  // no memory for the pool: the user-interface thread computes alone
+        // No memory for the pool (it stays empty): the user-interface thread computes alone.
     }
     if (holder.pool != nullptr && holder.pool->Workers() == 0)
         holder.pool.reset();
