@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <system_error>
 
 #include "compute/colour_cache.h"
+#include "compute/slot_wait.h"
 #include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
 
@@ -21,43 +23,86 @@ int workerStartLimit = -1;  // user-interface thread only
 TPixelRequest::TPixelRequest(const TPixelInputs& inputs)
     : Inputs(inputs), Columns(std::min(inputs.PixW, TColourCache::Size - 1) + 1),
       Rows(std::min(inputs.PixH, TColourCache::Size - 1) + 1), Pixels(Columns * Rows),
-      Budget(std::min(inputs.Lim, inputs.Fixed ? kFixedBudget : kExtendedBudget)),
       slots_(new std::atomic<uint32_t>[static_cast<size_t>(Pixels)]())
 {
 }
 
-bool TPixelRequest::ComputeNext()
+namespace {
+
+// One claimed pixel of a worker, its orbit once its point is converted.
+struct TWorkerPixel {
+    int32_t index = -1;
+    std::optional<TPixelOrbit> orbit;
+};
+
+// The slot's last state for a finished orbit: a worker records no error, the pass raises it in
+// its own order when it comes to the pixel (errors arise within the first two iterations).
+uint32_t FinalState(const TPixelOrbit& orbit)
 {
-    const int64_t index = cursor_.fetch_add(1, std::memory_order_relaxed);
-    if (index >= Pixels)
-        return false;
-    const auto i = static_cast<int32_t>(index);
-    if (Claim(i))
-        Record(i, CountOf(i));
-    return true;
+    return orbit.Raised() ? TPixelRequest::kNone
+                          : static_cast<uint32_t>(orbit.Count()) + TPixelRequest::kCount;
 }
 
-bool TPixelRequest::ComputeNextPair()
+}  // namespace
+
+bool TPixelRequest::ComputeNextPair(const std::stop_token& stop)
 {
-    const int64_t index = cursor_.fetch_add(2, std::memory_order_relaxed);
-    if (index >= Pixels)
+    const int64_t first = cursor_.fetch_add(2, std::memory_order_relaxed);
+    if (first >= Pixels)
         return false;
-    int32_t claimed[2];
-    int taken = 0;
-    for (int64_t i = index; i < index + 2 && i < Pixels; ++i)
-        if (Claim(static_cast<int32_t>(i)))
-            claimed[taken++] = static_cast<int32_t>(i);
-    if (taken == 1)
-        Record(claimed[0], CountOf(claimed[0]));
-    if (taken < 2)
-        return true;
-    const int32_t x[2] = {claimed[0] / Rows, claimed[1] / Rows};
-    const int32_t y[2] = {claimed[0] % Rows, claimed[1] % Rows};
-    TPixelCount counts[2];
-    PixelCountPair(Inputs, x, y, Budget, counts);
-    Record(claimed[0], counts[0]);
-    Record(claimed[1], counts[1]);
-    return true;
+    TWorkerPixel pixels[2];
+    int held = 0;
+    for (int64_t i = first; i < first + 2 && i < Pixels; ++i) {
+        const auto index = static_cast<int32_t>(i);
+        if (!Claim(index, kWorker))
+            continue;
+        TWorkerPixel& p = pixels[held++];
+        p.index = index;
+        try {
+            p.orbit.emplace(Inputs, index / Rows, index % Rows, Inputs.Lim);
+            NoteOrbitStarted();
+        } catch (...) {
+            Record(index, kNone);
+            p.index = -1;
+        }
+    }
+    // Each slice ends with a look at whether the counts are still wanted; a finished orbit is
+    // recorded at once, so the pass waits no longer than its own pixel takes.
+    for (;;) {
+        TWorkerPixel* open[2];
+        int running = 0;
+        for (TWorkerPixel& p : pixels)
+            if (p.index >= 0)
+                open[running++] = &p;
+        if (running == 0)
+            return true;
+        if (Dropped() || stop.stop_requested()) {
+            for (int i = 0; i < running; ++i)
+                Record(open[i]->index, kNone);
+            return true;
+        }
+        if (running == 2)
+            RunPair(*open[0]->orbit, *open[1]->orbit, kSliceIterations);
+        else
+            open[0]->orbit->RunCatching(kSliceIterations);
+        for (int i = 0; i < running; ++i) {
+            if (open[i]->orbit->Done()) {
+                Record(open[i]->index, FinalState(*open[i]->orbit));
+                open[i]->index = -1;
+            }
+        }
+    }
+}
+
+int32_t TPixelRequest::ClaimNextForPass()
+{
+    for (;;) {
+        const int64_t index = cursor_.fetch_add(1, std::memory_order_relaxed);
+        if (index >= Pixels)
+            return -1;
+        if (Claim(static_cast<int32_t>(index), kPass))
+            return static_cast<int32_t>(index);
+    }
 }
 
 void TPixelRequest::MoveCursorAfter(int32_t index, bool& wasIdle)
@@ -66,31 +111,29 @@ void TPixelRequest::MoveCursorAfter(int32_t index, bool& wasIdle)
     wasIdle = before >= Pixels;
 }
 
-TPixelCount TPixelRequest::CountOf(int32_t index) const
-{
-    return PixelCountOrNone(Inputs, index / Rows, index % Rows, Budget);
-}
-
-// A thread computes a pixel only after moving its slot from kEmpty to kBusy.
-bool TPixelRequest::Claim(int32_t index)
+// A thread computes a pixel only after moving its slot from kEmpty to its own state.
+bool TPixelRequest::Claim(int32_t index, uint32_t by)
 {
     uint32_t expected = kEmpty;
-    return Slot(index).compare_exchange_strong(expected, kBusy, std::memory_order_acquire);
+    return Slot(index).compare_exchange_strong(expected, by, std::memory_order_acquire);
 }
 
-// Whatever happens, the slot leaves kBusy: the pass may be waiting for it. Errors end here,
-// and only here, because a worker must not raise them: the pass computes such a pixel itself
-// and raises the error in its order.
-void TPixelRequest::Record(int32_t index, const TPixelCount& count)
+// The store and the load of waiters_ are sequentially consistent, as are their counterparts in
+// WaitWhile: either the waiter sees the new state or the recorder sees the waiter. A wake that
+// is missed all the same costs the waiter its timeout, nothing more.
+void TPixelRequest::Record(int32_t index, uint32_t state)
 {
     std::atomic<uint32_t>& slot = Slot(index);
-    assert(slot.load(std::memory_order_relaxed) == kBusy);
-    uint32_t result = kNone;
-    // An escape within the budget is the escape for any larger limit too.
-    if (!count.raised && (count.count != NotEscaped || WorkersFinish()))
-        result = static_cast<uint32_t>(count.count) + kCount;
-    slot.store(result, std::memory_order_release);
-    slot.notify_all();
+    slot.store(state, std::memory_order_seq_cst);
+    if (waiters_.load(std::memory_order_seq_cst) > 0)
+        WakeWaiters(slot);
+}
+
+void TPixelRequest::WaitWhile(int32_t index, uint32_t state, std::chrono::microseconds timeout)
+{
+    waiters_.fetch_add(1, std::memory_order_seq_cst);
+    WaitForChange(Slot(index), state, timeout);
+    waiters_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 TComputePool::TComputePool(int workers)
@@ -118,7 +161,7 @@ TComputePool::~TComputePool()
     for (std::jthread& thread : threads_)
         thread.request_stop();
     Wake();
-    threads_.clear();  // joins: each worker ends its current pixel first
+    threads_.clear();  // joins: each worker stops after its current slice
 }
 
 void TComputePool::Focus(const std::shared_ptr<TPixelRequest>& request)
@@ -169,7 +212,7 @@ void TComputePool::Run(std::stop_token stop)
     uint32_t epoch = epoch_.load(std::memory_order_acquire);
     std::shared_ptr<TPixelRequest> request = LoadFocus();
     while (!stop.stop_requested()) {
-        if (request != nullptr && request->ComputeNextPair()) {
+        if (request != nullptr && request->ComputeNextPair(stop)) {
             const uint32_t now = epoch_.load(std::memory_order_acquire);
             if (now != epoch) {
                 epoch = now;
@@ -236,9 +279,12 @@ TPoolHolder& Holder()
 
 namespace {
 int64_t countsTaken = 0;  // user-interface thread only
+std::atomic<int64_t> orbitsStarted{0};
 }  // namespace
 
 void NoteCountTakenFromPool() { ++countsTaken; }
+
+void NoteOrbitStarted() { orbitsStarted.fetch_add(1, std::memory_order_relaxed); }
 
 TComputePool* ComputePool() { return Holder().pool.get(); }
 
@@ -247,6 +293,8 @@ int ComputeThreads() { return Holder().threads; }
 // The hooks of the tests and benchmarks, declared for them in tests/support/compute_pool_hooks.h.
 
 int64_t CountsTakenFromPool() { return countsTaken; }
+
+int64_t OrbitsStarted() { return orbitsStarted.load(std::memory_order_relaxed); }
 
 void SetComputeThreads(int threads) { MakePool(Holder(), threads); }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -14,19 +15,19 @@
 #include "compute/pixel_count.h"
 
 // One picture's counts for one set of inputs, in the pass's order (column by column, row by
-// row). Holds no window: a window that goes away only stops handing it out.
+// row). Holds no window: a window that goes away only drops it.
 class TPixelRequest {
 public:
     // Slot states; a count n is stored as n + kCount.
-    static constexpr uint32_t kEmpty = 0;  // nobody has started it
-    static constexpr uint32_t kBusy = 1;   // a thread is computing it
-    static constexpr uint32_t kNone = 2;   // a worker met an error or gave up: nothing recorded
-    static constexpr uint32_t kCount = 3;
+    static constexpr uint32_t kEmpty = 0;   // nobody has started it
+    static constexpr uint32_t kWorker = 1;  // a worker is computing it
+    static constexpr uint32_t kPass = 2;    // the user-interface thread is computing it
+    static constexpr uint32_t kNone = 3;    // a worker met an error or stopped: nothing recorded
+    static constexpr uint32_t kCount = 4;
 
-    // The iterations a worker spends on one pixel at most, so that it stops within a fraction
-    // of a second; a pixel that needs more is left to the pass.
-    static constexpr int32_t kExtendedBudget = 1 << 24;
-    static constexpr int32_t kFixedBudget = 1 << 20;
+    // The iterations an orbit runs between two looks at whether it is still wanted (a worker)
+    // or two chances for events to run (the render pass): about a millisecond at 150 bits.
+    static constexpr int32_t kSliceIterations = 1 << 16;
 
     explicit TPixelRequest(const TPixelInputs& inputs);  // PixW and PixH >= 0
 
@@ -34,10 +35,6 @@ public:
     const int32_t Columns;  // columns and rows the pass can reach: at most 401 each
     const int32_t Rows;
     const int32_t Pixels;
-    const int32_t Budget;  // the iteration limit a worker uses: min(Lim, the path's budget)
-
-    // True when a worker's count is the count for Inputs.Lim, so waiting for one is worth it.
-    bool WorkersFinish() const { return Budget == Inputs.Lim; }
 
     int32_t Index(int32_t x, int32_t y) const
     {
@@ -50,22 +47,32 @@ public:
         return slots_[index];
     }
 
-    // Takes the next pixel no thread has started and records its count (or kNone); false
-    // when none is left.
-    bool ComputeNext();
-    // The same for the next two pixels, computed together (a worker's way: the two orbits
-    // of the 150-bit path run side by side). Both are recorded when both are done.
-    bool ComputeNextPair();
+    // A worker's turn: takes the next two pixels nobody has started and works out their counts
+    // in slices, side by side, until both are recorded or the request is dropped; false when
+    // no pixel is left.
+    bool ComputeNextPair(const std::stop_token& stop);
+    // The next pixel nobody has started, now the user-interface thread's (kPass); -1 if none.
+    int32_t ClaimNextForPass();
     // Workers start after index from now on (the pass is there).
     void MoveCursorAfter(int32_t index, bool& wasIdle);
 
+    // Stores a slot's last state (a count, kNone, or kEmpty for a pixel given back) and wakes
+    // whoever waits for it.
+    void Record(int32_t index, uint32_t state);
+    // Returns when slot index is no longer `state`, or after `timeout`.
+    void WaitWhile(int32_t index, uint32_t state, std::chrono::microseconds timeout);
+
+    // Nobody takes counts from this request any more: its workers stop within a slice.
+    void Drop() { dropped_.store(true, std::memory_order_relaxed); }
+    bool Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
 private:
-    bool Claim(int32_t index);
-    TPixelCount CountOf(int32_t index) const;  // the worker's count, with Budget
-    void Record(int32_t index, const TPixelCount& count);
+    bool Claim(int32_t index, uint32_t by);
 
     std::unique_ptr<std::atomic<uint32_t>[]> slots_;
     std::atomic<int64_t> cursor_{0};
+    std::atomic<bool> dropped_{false};
+    std::atomic<int32_t> waiters_{0};  // threads in WaitWhile
 };
 
 // Owns the worker threads and joins them in its destructor. Used from the user-interface
@@ -80,9 +87,9 @@ public:
 
     int Workers() const { return static_cast<int>(threads_.size()); }
 
-    // The workers turn to this request after their current pixel.
+    // The workers turn to this request once they have finished the pixels they hold.
     void Focus(const std::shared_ptr<TPixelRequest>& request);
-    // When request is in focus, the workers stop on it after their current pixel.
+    // When request is in focus, the workers take no more pixels of it.
     void Forget(const TPixelRequest* request);
     // Idle workers look at the request in focus again.
     void Wake();
@@ -114,6 +121,8 @@ int ComputeThreadsFromText(const char* text, int cores);
 TComputePool* ComputePool();
 // Computing threads in use, the user-interface thread included: those that started.
 int ComputeThreads();
-// Counts a count the render pass took from the pool rather than computing it (the tests and
-// benchmarks read the total: tests/support/compute_pool_hooks.h).
+// Counts a count the render pass took from the pool rather than computing it, and an orbit
+// started by any thread (the tests and benchmarks read the totals:
+// tests/support/compute_pool_hooks.h).
 void NoteCountTakenFromPool();
+void NoteOrbitStarted();

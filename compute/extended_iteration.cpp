@@ -17,17 +17,24 @@ constexpr int32_t kUncheckedIterations = 64;
 
 }  // namespace
 
+TExtendedOrbit::TExtendedOrbit(Extended X, Extended Y, int32_t Lim)
+    : X_(X), Y_(Y), lim_(Lim), done_(Lim <= 0)
+{
+}
+
 // Why the early exit changes no result: the next state depends only on the carried state
 // (a, b, aa, bb), and aa = a*a, bb = b*b hold for every carried state, so equal a and b mean
 // an equal state. A state that has passed its escape test and recurs repeats for ever: the
 // orbit can then neither escape nor overflow, and the answer is NotEscaped for any limit.
 // Comparing with == lets -0 match +0; the two differ only in the sign of zero results, and
 // no sign of a zero reaches the squares or the escape test.
-template <bool EarlyExit> int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
+bool TExtendedOrbit::RunTo(int32_t last)
 {
-    if (Lim <= 0)
-        return NotEscaped;
-    Extended a = 0, b = 0, aa = 0, bb = 0;
+    if (done_)
+        return true;
+    const Extended X = X_, Y = Y_;
+    Extended a = a_, b = b_, aa = aa_, bb = bb_;
+    int32_t n = n_;
     // One iteration from the carried state; true when |z|^2 > 4.
     auto iterate = [&] {
         b = (a * 2) * b - Y;
@@ -36,33 +43,73 @@ template <bool EarlyExit> int32_t ExtendedIterate(Extended X, Extended Y, int32_
         bb = b * b;
         return aa + bb > 4;
     };
-    const int32_t unchecked = EarlyExit && Lim > kUncheckedIterations ? kUncheckedIterations : Lim;
-    int32_t n = 0;
-    while (n < unchecked) {
+    auto escape = [&] {
+        count_ = Escape(n, aa + bb);
+        n_ = n;
+        done_ = true;
+        return true;
+    };
+    const int32_t stop = last < lim_ ? last : lim_;
+    const int32_t unchecked = lim_ > kUncheckedIterations ? kUncheckedIterations : lim_;
+    while (n < unchecked && n < stop) {
         ++n;
         if (iterate())
-            return Escape(n, aa + bb);
+            return escape();
     }
-    if constexpr (EarlyExit) {
-        // Brent's scheme: keep the state of iteration 64, 128, 256, ... and compare each later
-        // state with it; a cycle of period p after m steps shows before about 3 max(m, p).
-        Extended savedA = a, savedB = b;
-        int32_t saveAt = 2 * n;
-        while (n < Lim) {
+    // Brent's scheme: keep the state of iteration 64, 128, 256, ... and compare each later
+    // state with it; a cycle of period p after m steps shows before about 3 max(m, p).
+    if (n == unchecked && saveAt_ == 0 && n < lim_) {
+        savedA_ = a;
+        savedB_ = b;
+        saveAt_ = 2 * n;
+    }
+    if (saveAt_ != 0) {
+        Extended savedA = savedA_, savedB = savedB_;
+        int32_t saveAt = saveAt_;
+        while (n < stop) {
             ++n;
             if (iterate())
-                return Escape(n, aa + bb);
-            if (a == savedA && b == savedB)
-                return NotEscaped;
+                return escape();
+            if (a == savedA && b == savedB) {
+                done_ = true;  // count_ is NotEscaped
+                break;
+            }
             if (n == saveAt) {
                 savedA = a;
                 savedB = b;
                 saveAt = n <= INT32_MAX / 2 ? 2 * n : INT32_MAX;
             }
         }
+        savedA_ = savedA;
+        savedB_ = savedB;
+        saveAt_ = saveAt;
+    }
+    a_ = a, b_ = b, aa_ = aa, bb_ = bb;
+    n_ = n;
+    done_ = done_ || n == lim_;
+    return done_;
+}
+
+template <> int32_t ExtendedIterate<true>(Extended X, Extended Y, int32_t Lim)
+{
+    TExtendedOrbit orbit(X, Y, Lim);
+    orbit.RunTo(Lim);
+    return orbit.Count();
+}
+
+// The plain loop without the repeat watch, for comparison.
+template <> int32_t ExtendedIterate<false>(Extended X, Extended Y, int32_t Lim)
+{
+    if (Lim <= 0)
+        return NotEscaped;
+    Extended a = 0, b = 0, aa = 0, bb = 0;
+    for (int32_t n = 1; n <= Lim; ++n) {
+        b = (a * 2) * b - Y;
+        a = (aa - bb) - X;
+        aa = a * a;
+        bb = b * b;
+        if (aa + bb > 4)
+            return Escape(n, aa + bb);
     }
     return NotEscaped;
 }
-
-template int32_t ExtendedIterate<true>(Extended, Extended, int32_t);
-template int32_t ExtendedIterate<false>(Extended, Extended, int32_t);

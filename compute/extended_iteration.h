@@ -12,5 +12,30 @@
 // back to an earlier state (it would repeat for ever); it never changes the result.
 template <bool EarlyExit = true> int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim);
 
-extern template int32_t ExtendedIterate<true>(Extended, Extended, int32_t);
-extern template int32_t ExtendedIterate<false>(Extended, Extended, int32_t);
+template <> int32_t ExtendedIterate<true>(Extended X, Extended Y, int32_t Lim);
+template <> int32_t ExtendedIterate<false>(Extended X, Extended Y, int32_t Lim);
+
+// ExtendedIterate<true> in slices: between two calls of RunTo the orbit keeps everything the
+// next iteration needs (z, its squares, the iteration reached, the repeat watch's saved state
+// and its next save), so any slicing gives the uninterrupted orbit's count, and an error
+// raised at the iteration where the uninterrupted orbit raises it.
+class TExtendedOrbit {
+public:
+    TExtendedOrbit(Extended X, Extended Y, int32_t Lim);
+
+    // Runs on to iteration `last` at most; true once the count is known. EOverflow as above.
+    bool RunTo(int32_t last);
+    bool Done() const { return done_; }
+    int32_t Count() const { return count_; }  // the escape count, once Done
+    int32_t Iterations() const { return n_; }
+
+private:
+    Extended X_, Y_;
+    Extended a_ = 0, b_ = 0, aa_ = 0, bb_ = 0;
+    Extended savedA_ = 0, savedB_ = 0;
+    int32_t lim_;
+    int32_t n_ = 0;
+    int32_t saveAt_ = 0;  // 0 until the repeat watch starts
+    int32_t count_ = NotEscaped;
+    bool done_ = false;
+};

@@ -1,8 +1,8 @@
 #include "compute/pixel_count.h"
 
+#include <climits>
 #include <cstring>
 
-#include "compute/extended_iteration.h"
 #include "fixed/fix_iteration.h"
 
 namespace {
@@ -23,68 +23,84 @@ namespace {
 
 // The 150-bit path's point c of pixel (x, y): both low parts (whose only error is EOverflow),
 // then the conversions of x and of y, as FixIterate makes them.
-void FixedPoint(const TPixelInputs& in, int32_t x, int32_t y, TFix150& cx, TFix150& cy)
+TFixSlicedOrbit FixedOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
 {
     const Extended xLo = PixelLowPart(x, in.Step, in.XPosLo);
     const Extended yLo = PixelLowPart(y, in.Step, in.YPosLo);
+    TFix150 cx, cy;
     FixPoint(in.XPosHi, xLo, cx);
     FixPoint(in.YPosHi, yLo, cy);
+    return TFixSlicedOrbit(cx, cy, lim);
 }
 
-template <class Compute> TPixelCount Guarded(Compute compute)
+TExtendedOrbit ExtendedOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
 {
-    try {
-        return {compute(), false};
-    } catch (...) {
-        return {0, true};
-    }
+    const Extended X = PixelCoordinate(x, in.Step, in.XPosHi, in.XPosLo);
+    const Extended Y = PixelCoordinate(y, in.Step, in.YPosHi, in.YPosLo);
+    return TExtendedOrbit(X, Y, lim);
+}
+
+// The last iteration of a slice of `iterations` from `reached`, within the int32_t range.
+int32_t SliceEnd(int32_t reached, int32_t iterations)
+{
+    const int64_t last = int64_t{reached} + iterations;
+    return last < INT32_MAX ? static_cast<int32_t>(last) : INT32_MAX;
 }
 
 }  // namespace
 
+TPixelOrbit::TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
+    : orbit_(in.Fixed ? decltype(orbit_)(FixedOrbit(in, x, y, lim))
+                      : decltype(orbit_)(ExtendedOrbit(in, x, y, lim)))
+{
+}
+
+bool TPixelOrbit::Run(int32_t iterations)
+{
+    return std::visit([&](auto& o) { return o.RunTo(SliceEnd(o.Iterations(), iterations)); },
+                      orbit_);
+}
+
+bool TPixelOrbit::RunCatching(int32_t iterations)
+{
+    if (raised_)
+        return true;
+    try {
+        return Run(iterations);
+    } catch (...) {
+        raised_ = true;
+        return true;
+    }
+}
+
+int32_t TPixelOrbit::Count() const
+{
+    return std::visit([](const auto& o) { return o.Count(); }, orbit_);
+}
+
+void RunPair(TPixelOrbit& a, TPixelOrbit& b, int32_t iterations)
+{
+    auto* fixedA = std::get_if<TFixSlicedOrbit>(&a.orbit_);
+    auto* fixedB = std::get_if<TFixSlicedOrbit>(&b.orbit_);
+    // Side by side only while both go on from the same iteration; otherwise each alone.
+    if (fixedA == nullptr || fixedB == nullptr || a.Done() || b.Done() ||
+        fixedA->Iterations() != fixedB->Iterations()) {
+        a.RunCatching(iterations);
+        b.RunCatching(iterations);
+        return;
+    }
+    try {
+        RunPairTo(*fixedA, *fixedB, SliceEnd(fixedA->Iterations(), iterations));
+    } catch (...) {
+        // Only a point that is not small raises, in its first iteration: run each alone.
+        a.RunCatching(iterations);
+        b.RunCatching(iterations);
+    }
+}
+
 int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
 {
-    if (in.Fixed) {
-        TFix150 cx, cy;
-        FixedPoint(in, x, y, cx, cy);
-        return FixIterateFrom(cx, cy, lim);
-    }
-    Extended X = PixelCoordinate(x, in.Step, in.XPosHi, in.XPosLo);
-    Extended Y = PixelCoordinate(y, in.Step, in.YPosHi, in.YPosLo);
-    return ExtendedIterate(X, Y, lim);
-}
-
-TPixelCount PixelCountOrNone(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
-{
-    return Guarded([&] { return PixelCount(in, x, y, lim); });
-}
-
-// The conversions of each pixel come first, each raising on its own; the pair loop then gives
-// each orbit exactly its own count or error.
-void PixelCountPair(const TPixelInputs& in, const int32_t (&x)[2], const int32_t (&y)[2],
-                    int32_t lim, TPixelCount (&counts)[2])
-{
-    if (!in.Fixed) {
-        for (int i = 0; i < 2; ++i)
-            counts[i] = PixelCountOrNone(in, x[i], y[i], lim);
-        return;
-    }
-    TFixOrbit orbits[2];
-    bool converted[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        counts[i] = Guarded([&] {
-            FixedPoint(in, x[i], y[i], orbits[i].cx, orbits[i].cy);
-            converted[i] = true;
-            return 0;
-        });
-    }
-    if (converted[0] && converted[1]) {
-        FixIteratePair(orbits[0], orbits[1], lim);
-        for (int i = 0; i < 2; ++i)
-            counts[i] = {orbits[i].count, orbits[i].raised};
-        return;
-    }
-    for (int i = 0; i < 2; ++i)
-        if (converted[i])
-            counts[i] = Guarded([&] { return FixIterateFrom(orbits[i].cx, orbits[i].cy, lim); });
+    TPixelOrbit orbit(in, x, y, lim);
+    while (!orbit.Run(INT32_MAX)) {}
+    return orbit.Count();
 }

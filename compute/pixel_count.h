@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
+#include "compute/extended_iteration.h"
+#include "fixed/fix_sliced_orbit.h"
 #include "platform/runtime/extended.h"
 
 // Whether a window's precision is computed with the 150-bit numbers; 64 uses Extended.
@@ -39,20 +42,30 @@ struct TPixelInputs {
 // Bit for bit: -0 and +0 differ, and a NaN equals itself.
 bool SameInputs(const TPixelInputs& a, const TPixelInputs& b);
 
+// The orbit of pixel (x, y) on the path its inputs choose, run in slices by the render pass and
+// by the workers alike. The point is converted when the orbit is made (and raises there, as
+// PixelCount does); Run raises what the iteration raises, at the iteration it raises it.
+class TPixelOrbit {
+public:
+    TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
+
+    // Runs up to `iterations` more iterations; true once the count is known.
+    bool Run(int32_t iterations);
+    // Run, with an error ending the orbit as Raised instead of leaving it (a worker's way).
+    bool RunCatching(int32_t iterations);
+    bool Done() const { return raised_ || std::visit([](const auto& o) { return o.Done(); }, orbit_); }
+    bool Raised() const { return raised_; }
+    int32_t Count() const;  // once Done and not Raised
+
+    // RunCatching for two orbits of the same path and limit, each exactly as alone; the
+    // 150-bit path runs them interleaved.
+    friend void RunPair(TPixelOrbit& a, TPixelOrbit& b, int32_t iterations);
+
+private:
+    std::variant<TExtendedOrbit, TFixSlicedOrbit> orbit_;
+    bool raised_ = false;
+};
+
 // The escape count of pixel (x, y) as the pass computes it, with lim in place of in.Lim.
 // Raises what the iteration raises.
 int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
-
-// A pixel's count as PixelCount gives it, or none where PixelCount raises.
-struct TPixelCount {
-    int32_t count = 0;
-    bool raised = false;
-};
-
-// PixelCount, or none where it raises.
-TPixelCount PixelCountOrNone(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
-
-// PixelCount for two pixels at once, each exactly as alone; the 150-bit path runs their two
-// orbits side by side. Raises nothing.
-void PixelCountPair(const TPixelInputs& in, const int32_t (&x)[2], const int32_t (&y)[2],
-                    int32_t lim, TPixelCount (&counts)[2]);

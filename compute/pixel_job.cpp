@@ -1,7 +1,18 @@
 #include "compute/pixel_job.h"
 
-#include <cassert>
+#include <chrono>
 #include <new>
+
+namespace {
+
+// How long the pass sleeps at most on a worker's slot before it looks around again.
+constexpr std::chrono::microseconds kWorkerWait{1000};
+
+std::chrono::microseconds waitBeforeEvents = kWaitBeforeEvents;  // user-interface thread only
+
+}  // namespace
+
+void SetWaitBeforeEvents(std::chrono::microseconds wait) { waitBeforeEvents = wait; }
 
 void TPixelJob::Start(const TPixelInputs& inputs)
 {
@@ -20,61 +31,193 @@ void TPixelJob::Start(const TPixelInputs& inputs)
 
 void TPixelJob::Drop()
 {
+    orbit_.reset();
     if (request_ == nullptr)
         return;
+    request_->Drop();
     if (TComputePool* pool = ComputePool())
         pool->Forget(request_.get());
     request_.reset();
 }
 
-TPixelJob::TBegin TPixelJob::Begin(const TPixelInputs& inputs, int32_t x, int32_t y, int32_t& count)
+// The request whose slot holds pixel (x, y) for these inputs, or null: the pass then computes
+// the pixel alone.
+std::shared_ptr<TPixelRequest> TPixelJob::RequestFor(const TPixelInputs& inputs, int32_t x,
+                                                     int32_t y) const
 {
-    assert(claimed_ < 0);  // one claim at a time: computing a count runs no events
-    TPixelRequest* request = request_.get();
-    TComputePool* pool = ComputePool();
-    if (request == nullptr || pool == nullptr || !SameInputs(request->Inputs, inputs) ||
-        x >= request->Columns || y >= request->Rows)
-        return TBegin::Alone;
-    // A pass of another window may have had the workers since.
-    pool->Focus(request_);
-    const int32_t index = request->Index(x, y);
-    std::atomic<uint32_t>& slot = request->Slot(index);
+    if (request_ == nullptr || !SameInputs(request_->Inputs, inputs) || x >= request_->Columns ||
+        y >= request_->Rows)
+        return nullptr;
+    return request_;
+}
+
+// A request dropped meanwhile still holds the counts recorded in it, and the inputs they are
+// for are still the pixel's: the pass takes them, but no worker starts a new one.
+TAfterYield TPixelJob::Count(const TPixelInputs& inputs, int32_t x, int32_t y,
+                             TYieldPoint& yieldPoint, int32_t& count)
+{
+    std::shared_ptr<TPixelRequest> request;
     for (;;) {
-        uint32_t state = slot.load(std::memory_order_acquire);
+        if (std::shared_ptr<TPixelRequest> current = RequestFor(inputs, x, y))
+            request = std::move(current);
+        int32_t index = -1;
+        uint32_t state = TPixelRequest::kNone;
+        if (request != nullptr) {
+            TComputePool* pool = ComputePool();
+            if (request == request_ && pool != nullptr)
+                pool->Focus(request_);  // a pass of another window may have had the workers
+            index = request->Index(x, y);
+            state = request->Slot(index).load(std::memory_order_acquire);
+        }
         if (state >= TPixelRequest::kCount) {
             count = static_cast<int32_t>(state - TPixelRequest::kCount);
             NoteCountTakenFromPool();
-            return TBegin::Taken;
+            return TAfterYield::Same;
         }
-        if (state == TPixelRequest::kNone)
-            return TBegin::Alone;
-        if (state == TPixelRequest::kEmpty) {
-            if (!slot.compare_exchange_strong(state, TPixelRequest::kBusy,
-                                              std::memory_order_acquire))
-                continue;
-            // The workers go on after the pass: behind it their counts would come too late,
-            // and a nested pass starting afresh wants them from here on.
-            bool wasIdle = false;
-            request->MoveCursorAfter(index, wasIdle);
-            if (wasIdle)
-                pool->Wake();
-            claimed_ = index;
-            return TBegin::Claimed;
-        }
-        // A worker is on this pixel. Its count is worth the wait only when it cannot give up;
-        // while waiting, this thread computes pixels further on rather than idle.
-        if (!request->WorkersFinish())
-            return TBegin::Alone;
-        if (!request->ComputeNext())
-            slot.wait(TPixelRequest::kBusy, std::memory_order_acquire);
+        TAfterYield after = TAfterYield::Same;
+        const TStep step = state == TPixelRequest::kWorker
+            ? WaitForWorker(request, index, yieldPoint, after)
+            : ComputeHere(inputs, x, y, request, index, state, yieldPoint, after, count);
+        if (step == TStep::Counted)
+            return TAfterYield::Same;
+        if (step == TStep::Yielded && after != TAfterYield::Same)
+            return after;
     }
 }
 
-void TPixelJob::Finish(uint32_t slotValue)
+// While a worker finishes the pixel, this thread works ahead, or sleeps a little when there is
+// nothing left to start; after a while of that it lets events run.
+TPixelJob::TStep TPixelJob::WaitForWorker(const std::shared_ptr<TPixelRequest>& request,
+                                          int32_t index, TYieldPoint& yieldPoint,
+                                          TAfterYield& after)
 {
-    assert(claimed_ >= 0);
-    std::atomic<uint32_t>& slot = request_->Slot(claimed_);
-    claimed_ = -1;
-    slot.store(slotValue, std::memory_order_release);
-    slot.notify_all();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (request->Dropped() || !WorkAhead(request))
+            request->WaitWhile(index, TPixelRequest::kWorker, kWorkerWait);
+        if (request->Slot(index).load(std::memory_order_acquire) != TPixelRequest::kWorker)
+            return TStep::Retry;
+        if (std::chrono::steady_clock::now() - start >= waitBeforeEvents) {
+            after = yieldPoint.Yield();
+            return TStep::Yielded;
+        }
+    }
+}
+
+// The pixel's own orbit, in slices: one this thread claims (kEmpty), the one a pass of this
+// window left in progress (kPass), or one of its own outside any request (kNone: a worker met
+// an error there, and this thread raises it in the pass's order).
+TPixelJob::TStep TPixelJob::ComputeHere(const TPixelInputs& inputs, int32_t x, int32_t y,
+                                        const std::shared_ptr<TPixelRequest>& request,
+                                        int32_t index, uint32_t state, TYieldPoint& yieldPoint,
+                                        TAfterYield& after, int32_t& count)
+{
+    if (state == TPixelRequest::kEmpty) {
+        std::atomic<uint32_t>& slot = request->Slot(index);
+        if (!slot.compare_exchange_strong(state, TPixelRequest::kPass, std::memory_order_acquire))
+            return TStep::Retry;
+        // The workers go on after the pass: behind it their counts would come too late.
+        bool wasIdle = false;
+        request->MoveCursorAfter(index, wasIdle);
+        TComputePool* pool = ComputePool();
+        if (wasIdle && !request->Dropped() && pool != nullptr)
+            pool->Wake();
+        StartOrbit(inputs, x, y, request, index);
+    } else if (!OrbitIsFor(inputs, x, y)) {
+        // kPass with no orbit left here (the job was dropped meanwhile) is taken over.
+        const bool holdsSlot = state == TPixelRequest::kPass;
+        StartOrbit(inputs, x, y, holdsSlot ? request : nullptr, holdsSlot ? index : -1);
+    }
+    for (;;) {
+        bool done = false;
+        try {
+            done = orbit_->orbit.Run(TPixelRequest::kSliceIterations);
+        } catch (...) {
+            GiveBackOrbit();
+            throw;
+        }
+        if (done) {
+            count = orbit_->orbit.Count();
+            RecordOrbit();
+            return TStep::Counted;
+        }
+        after = yieldPoint.Yield();
+        if (after != TAfterYield::Same)
+            return TStep::Yielded;
+        // A pass that ran in the yield may have finished this orbit, or given it up.
+        if (!OrbitIsFor(inputs, x, y))
+            return TStep::Retry;
+        if (orbit_->orbit.Done()) {
+            count = orbit_->orbit.Count();
+            return TStep::Counted;
+        }
+    }
+}
+
+// One slice of the job's orbit ahead of the pass, or a new one on the next pixel nobody has
+// started; false when there is nothing to do. Errors are left for the pass to raise in order.
+bool TPixelJob::WorkAhead(const std::shared_ptr<TPixelRequest>& request)
+{
+    if (orbit_.has_value() && !orbit_->orbit.Done()) {
+        if (orbit_->request != request)
+            return false;  // not this picture's: a suspended pass will want it
+        orbit_->orbit.RunCatching(TPixelRequest::kSliceIterations);
+        if (orbit_->orbit.Done())
+            RecordOrbit();
+        return true;
+    }
+    const int32_t index = request->ClaimNextForPass();
+    if (index < 0)
+        return false;
+    const int32_t x = index / request->Rows, y = index % request->Rows;
+    try {
+        StartOrbit(request->Inputs, x, y, request, index);
+    } catch (...) {
+        request->Record(index, TPixelRequest::kNone);
+    }
+    return true;
+}
+
+bool TPixelJob::OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) const
+{
+    return orbit_.has_value() && orbit_->x == x && orbit_->y == y && !orbit_->orbit.Raised() &&
+        SameInputs(orbit_->inputs, inputs);
+}
+
+// Replaces the orbit in progress, giving back the slot it held. The point's conversion may
+// raise: the slot claimed for it is then given up.
+void TPixelJob::StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
+                           const std::shared_ptr<TPixelRequest>& request, int32_t index)
+{
+    GiveBackOrbit();
+    try {
+        orbit_.emplace(TOrbitInProgress{inputs, x, y, request, index,
+                                        TPixelOrbit(inputs, x, y, inputs.Lim)});
+        NoteOrbitStarted();
+    } catch (...) {
+        if (request != nullptr)
+            request->Record(index, TPixelRequest::kNone);
+        throw;
+    }
+}
+
+// An orbit given up unfinished frees its slot for whoever comes next.
+void TPixelJob::GiveBackOrbit()
+{
+    if (orbit_.has_value() && orbit_->request != nullptr && !orbit_->orbit.Done())
+        orbit_->request->Record(orbit_->index, TPixelRequest::kEmpty);
+    orbit_.reset();
+}
+
+// A finished orbit's count goes to its slot; the orbit stays until replaced, so a pass that
+// yielded while another finished it still finds its count.
+void TPixelJob::RecordOrbit()
+{
+    if (orbit_->request == nullptr)
+        return;
+    const TPixelOrbit& orbit = orbit_->orbit;
+    orbit_->request->Record(orbit_->index,
+                            orbit.Raised() ? TPixelRequest::kNone
+                                           : static_cast<uint32_t>(orbit.Count()) +
+                                               TPixelRequest::kCount);
 }

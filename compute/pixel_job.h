@@ -1,13 +1,36 @@
-// A drawing window's share of the compute pool: the request for its current inputs. The
-// window owns it; the pool only ever holds the request, so a window can go at any time.
+// A drawing window's share of the compute pool: the request for its current inputs, and the one
+// orbit its render passes have in progress. The window owns it; the pool only ever holds the
+// request, so a window can go at any time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "compute/compute_pool.h"
 #include "compute/pixel_count.h"
+
+// How long the pass waits for a worker's count before it lets events run: the wait then goes
+// on, events running about this often.
+inline constexpr std::chrono::microseconds kWaitBeforeEvents{1000};
+
+// What the render pass says after letting events run while a count was being worked out.
+enum class TAfterYield {
+    Same,     // the pixel's inputs are unchanged: the count is still wanted
+    Changed,  // the pixel's inputs changed: the count is not used
+    Ends,     // the pass ends (its window closed, or the application is ending)
+};
+
+// Where a count's computation lets the render pass run events.
+class TYieldPoint {
+public:
+    virtual TAfterYield Yield() = 0;
+
+protected:
+    ~TYieldPoint() = default;
+};
 
 class TPixelJob {
 public:
@@ -19,38 +42,42 @@ public:
     // New inputs for the whole picture: the workers start on them from the first pixel. With
     // no memory for the request, no worker helps and every count is computed here.
     void Start(const TPixelInputs& inputs);
-    // The workers stop on this window's picture.
+    // The workers stop on this window's picture; the orbit in progress is given up.
     void Drop();
 
-    // The count of pixel (x, y) for exactly these inputs: a worker's when it has one (waiting
-    // for the worker that is computing this very pixel, and meanwhile computing pixels further
-    // on), otherwise computeHere(), whose errors pass unchanged. Never runs events.
-    template <class Compute>
-    int32_t Count(const TPixelInputs& inputs, int32_t x, int32_t y, Compute computeHere)
-    {
-        int32_t count = 0;
-        switch (Begin(inputs, x, y, count)) {
-        case TBegin::Taken: return count;
-        case TBegin::Alone: return computeHere();
-        case TBegin::Claimed: break;
-        }
-        try {
-            count = computeHere();
-        } catch (...) {
-            Finish(TPixelRequest::kNone);
-            throw;
-        }
-        Finish(static_cast<uint32_t>(count) + TPixelRequest::kCount);
-        return count;
-    }
+    // The count of pixel (x, y) for exactly these inputs: a worker's when one has started it,
+    // else worked out here in slices. While a worker finishes it, this thread works on pixels
+    // further on. Between slices and while waiting it calls yieldPoint.Yield(); unless that
+    // answers Same, no count is given (Changed or Ends) and the orbit in progress stays for a
+    // pass that wants it. Errors of the computation here pass unchanged.
+    TAfterYield Count(const TPixelInputs& inputs, int32_t x, int32_t y, TYieldPoint& yieldPoint,
+                      int32_t& count);
 
 private:
-    enum class TBegin { Taken, Alone, Claimed };
-    TBegin Begin(const TPixelInputs& inputs, int32_t x, int32_t y, int32_t& count);
-    void Finish(uint32_t slotValue);
+    enum class TStep { Counted, Retry, Yielded };
+    struct TOrbitInProgress {
+        TPixelInputs inputs;
+        int32_t x = 0, y = 0;
+        std::shared_ptr<TPixelRequest> request;  // the request whose slot it holds (kPass)
+        int32_t index = -1;                      // that slot, or -1
+        TPixelOrbit orbit;
+    };
+
+    std::shared_ptr<TPixelRequest> RequestFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
+    TStep WaitForWorker(const std::shared_ptr<TPixelRequest>& request, int32_t index,
+                        TYieldPoint& yieldPoint, TAfterYield& after);
+    TStep ComputeHere(const TPixelInputs& inputs, int32_t x, int32_t y,
+                      const std::shared_ptr<TPixelRequest>& request, int32_t index, uint32_t state,
+                      TYieldPoint& yieldPoint, TAfterYield& after, int32_t& count);
+    bool WorkAhead(const std::shared_ptr<TPixelRequest>& request);
+    bool OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
+    void StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
+                    const std::shared_ptr<TPixelRequest>& request, int32_t index);
+    void GiveBackOrbit();
+    void RecordOrbit();
 
     std::shared_ptr<TPixelRequest> request_;
-    int32_t claimed_ = -1;  // the slot this thread is computing, between Begin and Finish
+    std::optional<TOrbitInProgress> orbit_;
 };
 
 // Drops the job when the scope it guards is left by an error: nothing will take the rest of

@@ -4,6 +4,7 @@
 // errors: fixed/README.md, "The iteration".
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "platform/runtime/escape_count.h"
@@ -129,17 +130,21 @@ template <TOrbitCheck Check>
     return end;
 }
 
-// Runs the orbit on from iteration n + 1 until it ends; n never passes Lim.
-template <TOrbitCheck Check> [[gnu::noinline]] TStepEnd RunAlone(TSmallOrbit& o, int32_t Lim)
+// Runs the orbit on from iteration n + 1 until it ends, or until iteration `stop` (Continue):
+// n never passes Lim. A run that stops early leaves the orbit exactly as the longer run has it
+// at that iteration, so the next call goes on as if it had not stopped.
+template <TOrbitCheck Check>
+[[gnu::noinline]] TStepEnd RunAlone(TSmallOrbit& o, int32_t Lim, int32_t stop = INT32_MAX)
 {
-    while (o.n < Lim) {
+    const int32_t last = stop < Lim ? stop : Lim;
+    while (o.n < last) {
         if constexpr (Check == TOrbitCheck::StopOnRepeat)
             o.WatchAt();
-        const TStepEnd end = RunTo<Check>(o, o.RunEnd<Check>(Lim));
+        const TStepEnd end = RunTo<Check>(o, o.RunEnd<Check>(last));
         if (end != TStepEnd::Continue)
             return end;
     }
-    return TStepEnd::Limit;
+    return o.n >= Lim ? TStepEnd::Limit : TStepEnd::Continue;
 }
 
 // Iterations n + 1 .. last of two orbits side by side, each iteration of one next to the same
@@ -161,27 +166,31 @@ template <TOrbitCheck Check>
     a.n = b.n = n;
 }
 
-// Two orbits side by side until one ends; the other then goes on alone from its next
-// iteration, so each sees only its own steps.
+// Two orbits side by side, both at the same iteration, until one ends; the other then goes on
+// alone from its next iteration, so each sees only its own steps. Stops at iteration `stop`
+// as RunAlone does (both Continue when neither has ended).
 template <TOrbitCheck Check>
-inline void RunPair(TSmallOrbit& a, TSmallOrbit& b, int32_t Lim, TStepEnd& endA, TStepEnd& endB)
+inline void RunPair(TSmallOrbit& a, TSmallOrbit& b, int32_t Lim, TStepEnd& endA, TStepEnd& endB,
+                    int32_t stop = INT32_MAX)
 {
+    const int32_t last = stop < Lim ? stop : Lim;
     endA = endB = TStepEnd::Continue;
-    while (a.n < Lim) {
+    while (a.n < last) {
         if constexpr (Check == TOrbitCheck::StopOnRepeat) {
             a.WatchAt();
             b.WatchAt();
         }
-        RunPairTo<Check>(a, b, a.RunEnd<Check>(Lim), endA, endB);
+        RunPairTo<Check>(a, b, a.RunEnd<Check>(last), endA, endB);
         if (endA != TStepEnd::Continue || endB != TStepEnd::Continue) {
             if (endA == TStepEnd::Continue)
-                endA = RunAlone<Check>(a, Lim);
+                endA = RunAlone<Check>(a, Lim, stop);
             if (endB == TStepEnd::Continue)
-                endB = RunAlone<Check>(b, Lim);
+                endB = RunAlone<Check>(b, Lim, stop);
             return;
         }
     }
-    endA = endB = TStepEnd::Limit;
+    if (a.n >= Lim)
+        endA = endB = TStepEnd::Limit;
 }
 
 // Every other point, by the tested operations in the row-by-row loop's order (it ends in

@@ -66,9 +66,11 @@ public:
 
 private:
     int32_t& CacheEntry(int32_t x, int32_t y);  // both indexes checked (ERangeError)
-    bool YieldAndCheckClosing();
+    enum class TYieldKind { Always, WhenDue };
+    bool YieldAndCheckClosing(TYieldKind kind);
     bool PaintColumn(int32_t x);
-    int32_t ComputePixel(int32_t x, int32_t y, bool& stopped);
+    class TPixelYield;
+    TAfterYield ComputePixel(int32_t x, int32_t y, int32_t& n);
     TPixelInputs PixelInputs(bool fixed) const;
     void DrawBand();
     void Zoom(int X, int Y);

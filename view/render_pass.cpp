@@ -39,7 +39,7 @@ void TForm2::FormPaint(TObject* /*Sender*/)
         return;
     const int32_t lastColumn = PixW;
     for (int32_t x = 0;; ++x) {
-        if (YieldAndCheckClosing() || !PaintColumn(x))
+        if (YieldAndCheckClosing(TYieldKind::Always) || !PaintColumn(x))
             return;
         if (x == lastColumn) {
             Ahead.Drop();  // the picture is whole: nothing is left for the workers to do
@@ -55,28 +55,35 @@ bool TForm2::PaintColumn(int32_t x)
     const int32_t lastRow = PixH;
     if (lastRow < 0)
         return true;
-    for (int32_t y = 0;; ++y) {
+    for (int32_t y = 0;;) {
         TColor c = CacheEntry(x, y);
         if (c < 0) {
-            bool stopped = false;
-            int32_t n = ComputePixel(x, y, stopped);
-            if (stopped)
+            int32_t n = 0;
+            const TAfterYield after = ComputePixel(x, y, n);
+            if (after == TAfterYield::Ends)
                 return false;
+            if (after == TAfterYield::Changed)
+                continue;  // events ran before this pixel: its cache entry is read again
             c = EscapeColour(n);
             CacheEntry(x, y) = c;
         }
         PlotPixel(x, y, c);
         if (y == lastRow)
             return true;
+        ++y;
     }
 }
 
-// Lets every pending event run; true when the pass must end. A window closed meanwhile is
-// closed again. An ending application stops every pass, whichever window it draws: no picture
-// outlives it, and the program ends only once the last pass below has returned.
-bool TForm2::YieldAndCheckClosing()
+// Lets the pending events run (at a column's start every time, elsewhere when they are due);
+// true when the pass must end. A window closed meanwhile is closed again. An ending
+// application stops every pass, whichever window it draws: no picture outlives it, and the
+// program ends only once the last pass below has returned.
+bool TForm2::YieldAndCheckClosing(TYieldKind kind)
 {
-    Application->ProcessMessages();
+    if (kind == TYieldKind::Always)
+        Application->ProcessMessages();
+    else
+        Application->ProcessMessagesWhenDue();
     if (Closing) {
         Close();
         return true;
@@ -88,21 +95,44 @@ bool TForm2::YieldAndCheckClosing()
     return false;
 }
 
+// The yields while a pixel's count is worked out (a worker's to wait for, or this thread's in
+// slices). Each is the pixel's yield again: the pass ends as after it, and a count for inputs
+// that changed in it is not used.
+class TForm2::TPixelYield final : public TYieldPoint {
+public:
+    TPixelYield(TForm2& window, const TPixelInputs& inputs) : window_(window), inputs_(inputs) {}
+
+    TAfterYield Yield() override
+    {
+        if (window_.YieldAndCheckClosing(TYieldKind::WhenDue))
+            return TAfterYield::Ends;
+        return SameInputs(window_.PixelInputs(inputs_.Fixed), inputs_) ? TAfterYield::Same
+                                                                       : TAfterYield::Changed;
+    }
+
+private:
+    TForm2& window_;
+    const TPixelInputs& inputs_;
+};
+
 // The escape count of pixel (x, y) with the precision current at this pixel. The 150-bit
-// path yields first, and decides its path before the yield: whatever runs in the yield,
-// this one pixel is then computed with the 150-bit iteration. A count the compute pool has
-// ready for exactly the inputs read here is taken instead of computing it.
-int32_t TForm2::ComputePixel(int32_t x, int32_t y, bool& stopped)
+// path yields first, and decides its path before the yield: whatever runs in the yield, or in
+// the yields while the count is worked out, this one pixel is computed with the 150-bit
+// iteration and the inputs read after the last of them. The 64-bit path yields only while a
+// count is worked out; when the inputs changed there, the pixel is read again from the cache,
+// as at the next column's yield. A count a worker has for exactly these inputs is taken.
+TAfterYield TForm2::ComputePixel(int32_t x, int32_t y, int32_t& n)
 {
     const bool fixed = Uses150Bits(Prec);
-    if (fixed) {
-        stopped = YieldAndCheckClosing();
-        if (stopped)
-            return 0;
+    if (fixed && YieldAndCheckClosing(TYieldKind::WhenDue))
+        return TAfterYield::Ends;
+    for (;;) {
+        const TPixelInputs inputs = PixelInputs(fixed);  // every field read after the yield
+        TPixelYield yieldPoint(*this, inputs);
+        const TAfterYield after = Ahead.Count(inputs, x, y, yieldPoint, n);
+        if (after != TAfterYield::Changed || !fixed)
+            return after;
     }
-    // Every field is read after the yield, the path alone before it.
-    const TPixelInputs inputs = PixelInputs(fixed);
-    return Ahead.Count(inputs, x, y, [&] { return PixelCount(inputs, x, y, inputs.Lim); });
 }
 
 // The client area in clBtnFace, and a white frame line along column W + 1 and row H + 1

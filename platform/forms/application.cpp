@@ -123,7 +123,8 @@ void TApplication::ProcessMessages()
     TEventDelivery delivering;
     peer_->ProcessEvents(false);
     using std::chrono::duration_cast, std::chrono::milliseconds, std::chrono::steady_clock;
-    if (duration_cast<milliseconds>(steady_clock::now() - canvasesShownAt_) > kFramePeriod)
+    eventsRunAt_ = steady_clock::now();
+    if (duration_cast<milliseconds>(eventsRunAt_ - canvasesShownAt_) > kFramePeriod)
         ShowChangedCanvases();
 }
 

@@ -35,6 +35,17 @@ public:
     void Run();
     // Runs every pending event, nested handlers included, and returns.
     void ProcessMessages();
+    // ProcessMessages when EventPeriod has passed since events last ran, else nothing: a yield
+    // that costs a clock reading where it comes far more often than anyone types. An event
+    // then waits at most EventPeriod (and whatever the caller does between two calls).
+    void ProcessMessagesWhenDue()
+    {
+        if (std::chrono::steady_clock::now() - eventsRunAt_ >= eventPeriod_)
+            ProcessMessages();
+    }
+    static constexpr std::chrono::microseconds kEventPeriod{1000};
+    // Tests that place an event at an exact yield make every yield due (a period of zero).
+    void SetEventPeriod(std::chrono::microseconds period) { eventPeriod_ = period; }
     // Ends the application once control is back in Run.
     void Terminate();
     bool Terminated() const { return terminated_; }
@@ -54,6 +65,8 @@ private:
     bool terminated_ = false;
     std::unique_ptr<ApplicationPeer> peer_;
     std::chrono::steady_clock::time_point canvasesShownAt_;
+    std::chrono::steady_clock::time_point eventsRunAt_;
+    std::chrono::microseconds eventPeriod_ = kEventPeriod;
 };
 
 extern TApplication* Application;

@@ -1,5 +1,5 @@
-// What a worker records for one pixel: the count when it is the count for the window's limit,
-// and nothing when it met an error or stopped at its iteration budget without an escape.
+// What a worker records for one pixel, and how the render pass's job takes, waits for or
+// computes a pixel's count: once, whatever the limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,9 +7,12 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "compute/compute_pool.h"
 #include "compute/pixel_job.h"
+#include "platform/runtime/errors.h"
 #include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
 #include "tests/support/compute_pool_hooks.h"
@@ -26,22 +29,22 @@ struct WorkerCase {
 
 constexpr uint32_t Count(int32_t n) { return static_cast<uint32_t>(n) + TPixelRequest::kCount; }
 
+// Workers finish every pixel at any limit: a repeat far above a slice, escapes, and errors
+// (recorded as nothing: the pass raises them in its order).
 const WorkerCase kCases[] = {
-    {"EscapeWithinBudget64", false, -2, 1000, Count(2)},
-    {"EscapeBeyondALimitOverBudget64", false, -2, TPixelRequest::kExtendedBudget + 1, Count(2)},
+    {"Escape64", false, -2, 1000, Count(2)},
+    {"EscapeAtTheHighestLimit64", false, -2, 1000000000, Count(2)},
     {"StaysWithinTheLimit64", false, 0, 1000, Count(NotEscaped)},
-    {"BudgetEndsWithoutEscape64", false, 0, TPixelRequest::kExtendedBudget + 1,
-     TPixelRequest::kNone},
+    {"StaysAtTheHighestLimit64", false, 0.1L, 1000000000, Count(NotEscaped)},
     {"Overflow64", false, 1e2467L, 10, TPixelRequest::kNone},
-    {"EscapeWithinBudget150", true, 3, 1000, Count(1)},
-    {"EscapeBeyondALimitOverBudget150", true, 3, TPixelRequest::kFixedBudget + 1, Count(1)},
+    {"Escape150", true, 3, 1000, Count(1)},
+    {"EscapeAtTheHighestLimit150", true, 3, 1000000000, Count(1)},
     {"StaysWithinTheLimit150", true, 0.25L, 1000, Count(NotEscaped)},
-    {"BudgetEndsWithoutEscape150", true, 0.25L, TPixelRequest::kFixedBudget + 1,
-     TPixelRequest::kNone},
+    {"StaysAtTheHighestLimit150", true, 0.25L, 1000000000, Count(NotEscaped)},
     {"ConversionError150", true, 2147483648.0L, 10, TPixelRequest::kNone},
 };
 
-TEST(PixelRequestTest, WorkerRecordsOnlyFinalCounts)
+TEST(PixelRequestTest, WorkerRecordsTheCountOrNothing)
 {
     for (const WorkerCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -53,17 +56,16 @@ TEST(PixelRequestTest, WorkerRecordsOnlyFinalCounts)
         inputs.Step = 1;
         TPixelRequest request(inputs);
         ASSERT_EQ(request.Pixels, 1);
-        EXPECT_EQ(request.WorkersFinish(), c.lim <= request.Budget);
-        EXPECT_TRUE(request.ComputeNext());
+        const std::stop_source running;
+        EXPECT_TRUE(request.ComputeNextPair(running.get_token()));
         EXPECT_EQ(request.Slot(0).load(), c.slot);
-        EXPECT_FALSE(request.ComputeNext()) << "one pixel only";
+        EXPECT_FALSE(request.ComputeNextPair(running.get_token())) << "one pixel only";
     }
 }
 
-// Pixels taken two at a time (as the workers take them) leave every slot as pixels taken one
-// at a time do: counts, limits, errors in the iteration and in the conversions, and an odd
-// pixel at the end.
-TEST(PixelRequestTest, PairsRecordWhatSinglePixelsRecord)
+// Pixels taken two at a time (as the workers take them) record what each pixel's own count
+// is: counts, errors in the iteration and in the conversions, and an odd pixel at the end.
+TEST(PixelRequestTest, PairsRecordEachPixelsOwnCount)
 {
     struct TView {
         const char* name;
@@ -89,17 +91,19 @@ TEST(PixelRequestTest, PairsRecordWhatSinglePixelsRecord)
         inputs.XPosHi = v.x;
         inputs.YPosHi = v.y;
         inputs.Step = v.step;
-        TPixelRequest one(inputs), pairs(inputs);
-        while (one.ComputeNext()) {}
-        while (pairs.ComputeNextPair()) {}
-        int none = 0, counts = 0;
-        for (int32_t i = 0; i < one.Pixels; ++i) {
-            const uint32_t slot = one.Slot(i).load();
-            EXPECT_EQ(pairs.Slot(i).load(), slot) << "pixel " << i;
-            none += slot == TPixelRequest::kNone;
-            counts += slot >= TPixelRequest::kCount;
+        TPixelRequest pairs(inputs);
+        const std::stop_source running;
+        while (pairs.ComputeNextPair(running.get_token())) {}
+        int none = 0;
+        for (int32_t i = 0; i < pairs.Pixels; ++i) {
+            uint32_t want = TPixelRequest::kNone;
+            try {
+                want = Count(PixelCount(inputs, i / pairs.Rows, i % pairs.Rows, v.lim));
+            } catch (const Exception&) {
+                ++none;
+            }
+            EXPECT_EQ(pairs.Slot(i).load(), want) << "pixel " << i;
         }
-        EXPECT_EQ(none + counts, one.Pixels);
         if (std::string(v.name).starts_with("Default"))
             EXPECT_EQ(none, 0);
         else
@@ -122,13 +126,20 @@ TEST(PixelRequestTest, ThePassOrderColumnByColumn)
     EXPECT_EQ(request.Index(400, 2), request.Pixels - 1);
 }
 
-// A count recorded for one set of inputs is taken only by a pass whose inputs are the same
-// bit for bit; every other pass computes the pixel itself. A first Count leaves a count for
-// kRecorded in the pixel's slot (the worker's, or the pass's own when it got there first).
-class InputMatchTest : public testing::Test {
-protected:
-    static constexpr int32_t kComputedHere = -7;
+// A pass whose events change nothing; it counts the yields it was asked for.
+class CountingYield : public TYieldPoint {
+public:
+    TAfterYield Yield() override
+    {
+        ++yields;
+        return TAfterYield::Same;
+    }
+    int yields = 0;
+};
 
+// A job with a worker beside the pass. The pool is made afresh for each test.
+class JobTest : public testing::Test {
+protected:
     void SetUp() override { SetComputeThreads(2); }
     void TearDown() override
     {
@@ -136,6 +147,18 @@ protected:
             ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
     }
 
+    // Waits until a worker holds slot index (it has started that pixel).
+    static void WaitForAWorkerOn(TPixelRequest& request, int32_t index)
+    {
+        while (request.Slot(index).load() != TPixelRequest::kWorker)
+            std::this_thread::yield();
+    }
+};
+
+// A count recorded for one set of inputs is taken only by a pass whose inputs are the same
+// bit for bit; every other pass computes the pixel itself.
+class InputMatchTest : public JobTest {
+protected:
     static TPixelInputs Recorded()
     {
         TPixelInputs in;
@@ -152,14 +175,19 @@ protected:
         return in;
     }
 
-    // The count a pass gets at pixel (1, 2) with these inputs after the first Count.
-    int32_t CountAfterRecording(const TPixelInputs& asked)
+    // Whether a pass asking for pixel (1, 2) with these inputs, after one asked with the
+    // recorded inputs, takes the recorded count.
+    bool TakesTheRecordedCount(const TPixelInputs& asked)
     {
         TPixelJob job;
         job.Start(Recorded());
-        const int32_t recorded = job.Count(Recorded(), 1, 2, [] { return 12345; });
-        EXPECT_NE(recorded, kComputedHere);
-        return job.Count(asked, 1, 2, [] { return kComputedHere; });
+        CountingYield yieldPoint;
+        int32_t recorded = 0, count = 0;
+        EXPECT_EQ(job.Count(Recorded(), 1, 2, yieldPoint, recorded), TAfterYield::Same);
+        const int64_t taken = CountsTakenFromPool();
+        EXPECT_EQ(job.Count(asked, 1, 2, yieldPoint, count), TAfterYield::Same);
+        EXPECT_EQ(count, PixelCount(asked, 1, 2, asked.Lim));
+        return CountsTakenFromPool() > taken;
     }
 };
 
@@ -187,7 +215,7 @@ TEST_F(InputMatchTest, AnyFieldThatDiffersMakesThePassComputeThePixel)
         SCOPED_TRACE(c.field);
         TPixelInputs asked = Recorded();
         c.change(asked);
-        EXPECT_EQ(CountAfterRecording(asked), kComputedHere);
+        EXPECT_FALSE(TakesTheRecordedCount(asked));
     }
 }
 
@@ -197,7 +225,109 @@ TEST_F(InputMatchTest, TheSameInputsTakeTheRecordedCount)
     TPixelInputs asked = Recorded();
     for (Extended* field : {&asked.XPosHi, &asked.XPosLo, &asked.YPosHi, &asked.Step})
         std::memset(reinterpret_cast<unsigned char*>(field) + 10, 0xA5, sizeof(Extended) - 10);
-    EXPECT_NE(CountAfterRecording(asked), kComputedHere);
+    EXPECT_TRUE(TakesTheRecordedCount(asked));
+}
+
+// Pixels on the axis beside the cusp that escape after about 2.2 million iterations each, far
+// above a slice: the counts a 150-bit picture at a high limit is made of.
+TPixelInputs LongPixels(int32_t columns, int32_t lim)
+{
+    TPixelInputs in;
+    in.Fixed = true;
+    in.Lim = lim;
+    in.Prec = 150;
+    in.PixW = columns - 1;
+    in.PixH = 0;
+    in.XPosHi = -0.25L - 2e-12L;
+    in.YPosHi = 0;
+    in.Step = 1e-16L;
+    return in;
+}
+
+TEST_F(JobTest, EveryPixelIsComputedOnceWhateverTheLimit)
+{
+    const TPixelInputs in = LongPixels(6, 10000000);
+    TPixelJob job;
+    const int64_t orbitsBefore = OrbitsStarted();
+    job.Start(in);
+    CountingYield yieldPoint;
+    for (int32_t x = 0; x <= in.PixW; ++x) {
+        for (int32_t y = 0; y <= in.PixH; ++y) {
+            int32_t count = 0;
+            ASSERT_EQ(job.Count(in, x, y, yieldPoint, count), TAfterYield::Same);
+            EXPECT_GT(count, 1 << 21) << x << "," << y;
+            EXPECT_NE(count, NotEscaped);
+        }
+    }
+    EXPECT_EQ(OrbitsStarted() - orbitsBefore, 6) << "a pixel computed twice, or given up";
+    // The same counts, worked out without the pool.
+    SetComputeThreads(1);
+    for (int32_t x = 0; x <= in.PixW; ++x) {
+        for (int32_t y = 0; y <= in.PixH; ++y) {
+            int32_t count = 0;
+            TPixelJob alone;
+            alone.Start(in);
+            ASSERT_EQ(alone.Count(in, x, y, yieldPoint, count), TAfterYield::Same);
+            EXPECT_EQ(count, PixelCount(in, x, y, in.Lim));
+        }
+    }
+}
+
+TEST_F(JobTest, ThePassWaitsForTheWorkersCountLettingEventsRun)
+{
+    const TPixelInputs in = LongPixels(1, 10000000);
+    TPixelJob job;
+    const int64_t orbitsBefore = OrbitsStarted(), takenBefore = CountsTakenFromPool();
+    job.Start(in);
+    // The worker takes pixels two at a time from the first: it holds pixel 0.
+    CountingYield yieldPoint;
+    int32_t count = 0;
+    // Give the worker time to start; the pass then finds pixel 0 taken.
+    for (int i = 0; i < 1000 && OrbitsStarted() == orbitsBefore; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(OrbitsStarted(), orbitsBefore) << "no worker started";
+    ASSERT_EQ(job.Count(in, 0, 0, yieldPoint, count), TAfterYield::Same);
+    EXPECT_EQ(CountsTakenFromPool() - takenBefore, 1) << "the pass did not take the worker's count";
+    EXPECT_GT(yieldPoint.yields, 0) << "no event ran while the pass waited";
+    EXPECT_EQ(count, PixelCount(in, 0, 0, in.Lim));
+}
+
+// A pass that ends, or whose inputs change, while it waits gives no count.
+TEST_F(JobTest, AnAnswerOtherThanSameEndsTheWait)
+{
+    struct EndingYield : TYieldPoint {
+        TAfterYield answer;
+        explicit EndingYield(TAfterYield a) : answer(a) {}
+        TAfterYield Yield() override { return answer; }
+    };
+    for (TAfterYield answer : {TAfterYield::Ends, TAfterYield::Changed}) {
+        SetComputeThreads(1);  // the pass computes alone, in slices
+        const TPixelInputs in = LongPixels(1, 10000000);
+        TPixelJob job;
+        job.Start(in);
+        EndingYield yieldPoint(answer);
+        int32_t count = -5;
+        EXPECT_EQ(job.Count(in, 0, 0, yieldPoint, count), answer);
+        EXPECT_EQ(count, -5);
+    }
+}
+
+// A dropped request's workers stop between two slices and record nothing: the pixel they held
+// would have taken some ten seconds.
+TEST_F(JobTest, ADroppedRequestStopsItsWorkers)
+{
+    TPixelInputs in = LongPixels(1, 1000000000);
+    in.XPosHi = -0.25L;  // creeps towards 1/2 without escaping or repeating
+    auto request = std::make_shared<TPixelRequest>(in);
+    TComputePool* pool = ComputePool();
+    ASSERT_NE(pool, nullptr);
+    pool->Focus(request);
+    WaitForAWorkerOn(*request, 0);
+    request->Drop();
+    pool->Forget(request.get());
+    while (request->Slot(0).load() == TPixelRequest::kWorker)
+        std::this_thread::yield();
+    EXPECT_EQ(request->Slot(0).load(), TPixelRequest::kNone);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
 #include "platform/runtime/main_stack.h"
+#include "tests/support/compute_pool_hooks.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     TApplication application(argc, argv);
     application.Initialize();
     application.Title = "ゼフレーン";
+    // Tests place events at exact yields (AtYield): every yield runs the events pending, and
+    // no yield comes from waiting for a worker that the machine happened to hold up.
+    application.SetEventPeriod(std::chrono::microseconds(0));
+    SetWaitBeforeEvents(std::chrono::seconds(60));
     // An error box would wait for a click that never comes: an error nobody expected fails the
     // test instead. Suites that expect errors install their own handler (gui_test.h).
     application.OnException = [](TObject*, const Exception& error) {
