@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "fixed/fix_mul.h"
 #include "tests/reference/fix_test_support.h"
 
 namespace {

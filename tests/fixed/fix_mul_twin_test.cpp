@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "fixed/fix_mul.h"
 #include "tests/reference/fix_mul_reference.h"
+#include "tests/reference/fix_step_products.h"
 #include "tests/reference/fix_test_support.h"
 #include "tests/reference/raised_error.h"
 
