@@ -301,8 +301,9 @@ struct TStepWords {
 };
 
 // The step's products for operands whose integer limbs lie within -2^14 .. 2^14-1, each cut
-// as FixMul cuts it: none of them can reach 2^31, so their flags are dropped. fixed/README.md, "Signs once per step": both magnitudes and
-// the cross product's sign are formed once, and only the cross product gets a sign back.
+// as FixMul cuts it: none of them can reach 2^31, so their flags are dropped. fixed/README.md,
+// "Signs once per step": both magnitudes and the cross product's sign are formed once, and
+// only the cross product gets a sign back.
 [[gnu::always_inline]] inline void SmallStepProducts(const TWords& zx, const TWords& zy,
                                                      TStepWords& p)
 {
