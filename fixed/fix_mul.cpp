@@ -1,4 +1,6 @@
-#include "fixed/fix_mul.h"
+// FixMul and FixSquare (fixed/fix150.h) on the word kernel: one kernel on 64-bit words for
+// every product, see fixed/README.md, "The word product".
+#include "fixed/fix150.h"
 
 #include "fixed/fix_mul_words.h"
 #include "platform/runtime/checked.h"
@@ -15,9 +17,4 @@ void FixSquare(TFix150& A)
 {
     if (!SquareByWords(A))
         RaiseIntOverflow();
-}
-
-unsigned FixStepProducts(const TFix150& zx, const TFix150& zy, TFixStepProducts& p)
-{
-    return StepProductsByWords(zx, zy, p);
 }

@@ -13,7 +13,6 @@
 #include <cstdint>
 
 #include "fixed/fix150.h"
-#include "fixed/fix_mul.h"
 
 namespace fix150_detail {
 
@@ -301,13 +300,10 @@ struct TStepWords {
     TWords sx, sy, cross;
 };
 
-// An operand of the small-point loop: integer limb within -2^14 .. 2^14-1, so that none of
-// its products can reach 2^31 and raise.
-inline bool IsSmallOperand(int32_t l0) { return l0 >= -(1 << 14) && l0 < (1 << 14); }
-
-// The step's products for small operands, each cut as FixMul cuts it (their flags, which
-// cannot be false, are dropped). fixed/README.md, "Signs once per step": both magnitudes and
-// the cross product's sign are formed once, and only the cross product gets a sign back.
+// The step's products for operands whose integer limbs lie within -2^14 .. 2^14-1, each cut
+// as FixMul cuts it: none of them can reach 2^31, so their flags are dropped. fixed/README.md,
+// "Signs once per step": both magnitudes and the cross product's sign are formed once, and
+// only the cross product gets a sign back.
 [[gnu::always_inline]] inline void SmallStepProducts(const TWords& zx, const TWords& zy,
                                                      TStepWords& p)
 {
@@ -317,26 +313,6 @@ inline bool IsSmallOperand(int32_t l0) { return l0 >= -(1 << 14) && l0 < (1 << 1
     p.cross = NegatedBy(ProductCut(y, x).m, maskX ^ maskY);
     p.sx = SquareCut(x).m;
     p.sy = SquareCut(y).m;
-}
-
-// The three products of an iteration step from zx and zy, each as FixMul forms it, with the
-// kFix...Raised bits of those that raise. (TFixStepProducts: fix_mul.h.)
-[[gnu::always_inline]] inline unsigned StepProductsByWords(const TFix150& zx, const TFix150& zy,
-                                                           TFixStepProducts& p)
-{
-    if (IsSmallOperand(zx.L0) && IsSmallOperand(zy.L0)) {
-        TStepWords s;
-        SmallStepProducts(WordsOf(zx), WordsOf(zy), s);
-        p = {Fix150Of(s.sx), Fix150Of(s.sy), Fix150Of(s.cross)};
-        return 0;
-    }
-    p.sx = zx;
-    p.sy = zy;
-    p.cross = zy;
-    const bool sxFits = SquareByWords(p.sx);
-    const bool syFits = SquareByWords(p.sy);
-    const bool crossFits = MulByWords(p.cross, zx);
-    return (sxFits && syFits ? 0u : kFixSquareRaised) | (crossFits ? 0u : kFixCrossRaised);
 }
 
 }  // namespace fix150_detail

@@ -21,7 +21,6 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_mul.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"

@@ -11,7 +11,7 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
-#include "fixed/fix_mul.h"
+#include "tests/reference/fix_step_products.h"
 
 namespace {
 

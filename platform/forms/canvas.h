@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/forms/colors.h"
+#include "platform/runtime/colour.h"
 
 enum TPenMode { pmCopy, pmNot };
 enum TBrushStyle { bsSolid, bsClear };

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/forms/colors.h"
+#include "platform/runtime/colour.h"
 
-enum TFontCharset { DEFAULT_CHARSET = 1, SHIFTJIS_CHARSET = 128 };
+enum TFontCharset { SHIFTJIS_CHARSET = 128 };
 
 struct TFont {
     std::string Name = "ＭＳ ゴシック";  // falls back to a Japanese fixed-pitch Gothic face

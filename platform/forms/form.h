@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/forms/canvas.h"
-#include "platform/forms/colors.h"
 #include "platform/forms/component.h"
 #include "platform/forms/events.h"
 #include "platform/forms/font.h"
+#include "platform/runtime/colour.h"
 
 class FormPeer;  // the window behind a form
 
@@ -35,7 +35,9 @@ public:
     bool Visible() const;
     void Show();  // make visible and bring to the front
     void Hide();
-    void Close();    // run OnClose; caHide hides, caFree on the main form ends the application
+    // Runs OnClose; unless that sets caNone, the application's main form then ends the
+    // application, whichever other action was set, and any other form hides.
+    void Close();
     void Repaint();  // run OnPaint now, then show the canvas
     TCanvas* Canvas() { return &canvas_; }
     // For a form that is closed for good: gives back the memory of its canvas, and of the

@@ -1,5 +1,9 @@
-// The platform's error kinds. Every failure of the program is one of these exceptions;
-// nothing inside the program catches them, the application's message loop shows them.
+// The platform's error kinds. Every failure of the program is one of these exceptions. Each
+// travels up to the handler that was running (platform/forms/handler.h), whose box shows it,
+// except in two places that keep it as a result: a pixel counted ahead on a worker keeps only
+// that it failed (Guarded, compute/pixel_count.cpp), and the render pass meets the error when
+// it counts that pixel itself; an orbit of a pair keeps its EIntOverflow (IterateTested,
+// fixed/fix_iteration.cpp), so that it cannot cut the other orbit short.
 #pragma once
 
 #include <exception>

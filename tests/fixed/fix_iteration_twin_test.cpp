@@ -72,6 +72,12 @@ TEST_F(FixIterationTwinTest, PictureGridsEqualTheRowByRowLoop)
     EXPECT_EQ(failures_, 0);
 }
 
+// A point with both coordinates of magnitude in [2^15, 2^15 + 1), outside the small points:
+// each square lies just above 2^30, and their sum in the escape test of iteration 1 reaches
+// 2^31 and raises.
+const TFix150 kBothPastTwoTo15X{-32769, 0x20000000, 0x00000100, 0x00007FFF, 0x0FFFFFFF, 0x293680CE};
+const TFix150 kBothPastTwoTo15Y{32768, 0x22A1DADA, 0x06E14D23, 0x22D98A2F, 0x1D4D67BF, 0x10000000};
+
 // Points whose orbits leave the fast range (|z| from 2^29) or whose squares or sums fail: the
 // iteration must raise in the same iteration as the row-by-row loop, or return the same count.
 TEST_F(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
@@ -103,6 +109,8 @@ TEST_F(FixIterationTwinTest, LargeAndFailingPointsEqualTheRowByRowLoop)
             Check(TFix150{}, c, 10);
         }
     }
+    // Both coordinates just past 2^15 in magnitude: the squares fit, their sum does not.
+    Check(kBothPastTwoTo15X, kBothPastTwoTo15Y, 1);
     EXPECT_EQ(failures_, 0);
     EXPECT_GT(raised_, 100);
 }
@@ -139,7 +147,7 @@ struct TPairCase {
 
 // In the default picture, c = -0.5 + 0.9i escapes in a few iterations and c = -0.1 + 0.1i
 // never does, c = -0.26 escapes after some 30; c = 1 cycles 0, -1, 0; c = 2^30 raises in its
-// first square.
+// first square; the point past 2^15 raises in the escape test of its only iteration.
 const TPairCase kPairCases[] = {
     {"EarlyEscapeBesideTheLimit", PicturePoint(-0.5L, 0), PicturePoint(0.9L, 0),
      PicturePoint(-0.1L, 0), PicturePoint(0.1L, 0), 3000,
@@ -170,6 +178,8 @@ const TPairCase kPairCases[] = {
      }},
     {"LimitOfOne", PicturePoint(-3, 0), TFix150{}, TFix150{}, TFix150{}, 1,
      [](const TFixOrbit& a, const TFixOrbit& b) { return a.count == 1 && b.count == NotEscaped; }},
+    {"RaisesInTheOnlyIteration", kBothPastTwoTo15X, kBothPastTwoTo15Y, TFix150{}, TFix150{}, 1,
+     [](const TFixOrbit& a, const TFixOrbit& b) { return a.raised && b.count == NotEscaped; }},
 };
 
 // The pair loop against the one-orbit loop, orbit by orbit, in both orders

@@ -1,6 +1,6 @@
-// FixMul on fixed cases: the listed products limb for limb, the sign rules, the products
-// from 2^30 upward (the whole integer part below 2^31, EIntOverflow from there on) and the
-// copy semantics of the second operand.
+// FixMul on fixed cases: the listed products limb for limb (the squares also through
+// FixSquare), the sign rules, the products from 2^30 upward (the whole integer part below 2^31,
+// EIntOverflow from there on) and the copy semantics of the second operand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,6 +33,7 @@ const TFix150 kBelowOne{0, kMask, kMask, kMask, kMask, kMask};          // 1 - 2
 const TFix150 kMinusResolution{-1, kMask, kMask, kMask, kMask, kMask};  // -2^-150
 const TFix150 kBelowTwoTo30{(1 << 30) - 1, kMask, kMask, kMask, kMask, kMask};
 const TFix150 kBelowTwoTo31{kMax, kMask, kMask, kMask, kMask, kMask};
+const TFix150 kCarryThroughTheCutWord{0x3FFF, kMask, kMask, kMask, 0x3FFFFE00, 0};
 
 TFix150 Int(int32_t n) { return TFix150{n, 0, 0, 0, 0, 0}; }
 
@@ -110,6 +111,12 @@ std::vector<MulCase> MulCases()
          {32768, 0, 0, 0, 0, 1},
          // (2^15 + 2^-150)^2 = 2^30 + 2^-134 + 2^-300.
          {1 << 30, 0, 0, 0, 0, 1 << 16}},
+        // A product just above a multiple of 2^192 (in units of 2^-300), with bits 150..191 all
+        // ones: the left-out partial products carry through the whole word above the cut.
+        {"CarryThroughTheWordAboveTheCut",
+         kCarryThroughTheCutWord,
+         kCarryThroughTheCutWord,
+         {0x0FFFFFFF, kMask, kMask, kMask, 0x3F000000, 0}},
     };
 }
 
@@ -128,6 +135,23 @@ TEST_P(FixMulTest, GivesTheExpectedLimbsInEitherOrder)
 
 INSTANTIATE_TEST_SUITE_P(Table, FixMulTest, testing::ValuesIn(MulCases()),
                          [](const auto& info) { return info.param.name; });
+
+// The table's squares again through FixSquare, whose short square leaves out its own partial
+// products.
+TEST(FixSquareTable, GivesTheLimbsOfTheTableSquares)
+{
+    int squares = 0;
+    for (const MulCase& c : MulCases()) {
+        if (!(c.A == c.B))
+            continue;
+        SCOPED_TRACE(c.name);
+        ++squares;
+        TFix150 square = c.A;
+        FixSquare(square);
+        EXPECT_EQ(square, c.expected);
+    }
+    EXPECT_GE(squares, 10);
+}
 
 struct MulRaiseCase {
     std::string name;

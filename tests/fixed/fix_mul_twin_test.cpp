@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fixed/fix150.h"
-#include "fixed/fix_mul.h"
 #include "tests/reference/fix_mul_reference.h"
+#include "tests/reference/fix_step_products.h"
 #include "tests/reference/fix_test_support.h"
 #include "tests/reference/raised_error.h"
 
@@ -72,7 +72,8 @@ protected:
 
 // Integer limbs that put digit 11 at 0, 1 and 65535, the products around 2^30, 2^31 and 2^61,
 // both ends of the range, and both sides of +-2^29, the edge of the loop's fast range; fraction
-// limbs zero, all ones, one unit, one half and random.
+// limbs zero, all ones, one unit, one half and random; and one operand whose square carries
+// through a whole word.
 std::vector<TFix150> EdgeOperands()
 {
     const int32_t integers[] = {
@@ -115,6 +116,9 @@ std::vector<TFix150> EdgeOperands()
         values.push_back({l0, random.Fraction(), random.Fraction(), random.Fraction(),
                           random.Fraction(), random.Fraction()});
     }
+    // Its square lies just above a multiple of 2^192 (in units of 2^-300) with bits 150..191
+    // all ones: the carry of the left-out partial products runs through the word above the cut.
+    values.push_back({0x3FFF, kMask, kMask, kMask, 0x3FFFFE00, 0});
     return values;
 }
 

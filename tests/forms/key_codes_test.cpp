@@ -1,10 +1,12 @@
-// The translation between Qt's keys and the program's virtual-key codes.
+// The translation between Qt's keys and the program's virtual-key codes, and the reverse that
+// tests post input with.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/forms/qt/key_codes.h"
+#include "tests/support/qt_input_codes.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/forms/handler.h"
 #include "platform/forms/qt/button_push.h"
 #include "platform/forms/qt/form_window.h"
-#include "platform/forms/qt/key_codes.h"
+#include "tests/support/qt_input_codes.h"
 
 namespace {
 

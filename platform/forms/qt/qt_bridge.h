@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/forms/colors.h"
 #include "platform/forms/font.h"
+#include "platform/runtime/colour.h"
 
 inline QString ToQString(const std::string& text) { return QString::fromStdString(text); }
 inline std::string FromQString(const QString& text) { return text.toStdString(); }
