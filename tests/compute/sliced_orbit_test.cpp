@@ -88,8 +88,9 @@ TEST(SlicedOrbitTest, FixedSlicesGiveTheUninterruptedOrbit)
             SCOPED_TRACE("slices of " + std::to_string(slice));
             TFixSlicedOrbit sliced = FixedOrbit(c);
             EXPECT_EQ(RunInSlices(sliced, slice), want);
-            if (repeatAt != 0)
+            if (repeatAt != 0) {
                 EXPECT_EQ(sliced.Iterations(), repeatAt) << "the repeat seen at another iteration";
+            }
         }
     }
 }
