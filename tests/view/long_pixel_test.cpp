@@ -1,0 +1,149 @@
+// Pixels that need millions of iterations: the pass lets events run while it works one out
+// (between its own slices, or while a worker finishes it), a key pressed then gives the
+// picture and caption of the new settings, and a close ends the pass at its next check.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "compute/compute_pool.h"
+#include "compute/palette.h"
+#include "compute/pixel_count.h"
+#include "platform/runtime/processors.h"
+#include "tests/support/compute_pool_hooks.h"
+#include "window_fixture.h"
+
+namespace {
+
+struct LongPixelCase {
+    const char* name;
+    int32_t prec;
+    Extended epsilon;  // the column lies this far outside the cusp
+    int32_t lim;       // the long pixel stays within it; ten times more lets it escape
+    int threads;
+};
+
+void PrintTo(const LongPixelCase& c, std::ostream* os) { *os << c.name; }
+
+// One column of 401 pixels across the cusp; row 256 lies on the axis and escapes only after
+// 2221440 (150 bits) or 22214409 (64 bits) iterations, far above a slice; its neighbours are
+// inside the set or escape early.
+const LongPixelCase kCases[] = {
+    {"Path150OneThread", 150, 2e-12L, 1000000, 1},
+    {"Path150TwoThreads", 150, 2e-12L, 1000000, 2},
+    {"Path64OneThread", 64, 2e-14L, 10000000, 1},
+    {"Path64TwoThreads", 64, 2e-14L, 10000000, 2},
+};
+
+constexpr int32_t kLongRow = 256;
+
+class LongPixelTest : public WindowTest, public testing::WithParamInterface<LongPixelCase> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        SetComputeThreads(GetParam().threads);
+        // A pass that waits for a worker lets events run as the program does.
+        SetWaitBeforeEvents(kWaitBeforeEvents);
+    }
+    void TearDown() override
+    {
+        SetWaitBeforeEvents(std::chrono::seconds(60));
+        WindowTest::TearDown();
+        SetComputeThreads(
+            ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
+    }
+
+    void InitColumn(TForm2* w, int32_t lim)
+    {
+        const Extended step = 0x1p-10L;
+        w->InitView(lim, GetParam().prec, 20, 20, -0.25L - GetParam().epsilon, 0, -0.25L, 0,
+                    step / 4, 400 * step);
+    }
+
+    // The window's picture computed afresh, pixel by pixel, on its own path.
+    static void ExpectThePictureOfItsSettings(TForm2& w)
+    {
+        ASSERT_EQ(w.PixW, 0);
+        ASSERT_EQ(w.PixH, 400);
+        TPixelInputs in;
+        in.Fixed = Uses150Bits(w.Prec);
+        in.Lim = w.Lim;
+        in.Prec = w.Prec;
+        in.PixW = w.PixW;
+        in.PixH = w.PixH;
+        in.XPosHi = w.XPosHi;
+        in.XPosLo = w.XPosLo;
+        in.YPosHi = w.YPosHi;
+        in.YPosLo = w.YPosLo;
+        in.Step = w.Step;
+        for (int32_t y = 0; y <= w.PixH; ++y)
+            ASSERT_EQ(w.Cache[0][y], EscapeColour(PixelCount(in, 0, y, in.Lim))) << "row " << y;
+        ExpectCanvasShowsCache(w);
+    }
+};
+
+TEST_P(LongPixelTest, TheLongPixelNeedsMoreThanTheOldBudgets)
+{
+    TForm2* w = NewWindow();
+    InitColumn(w, GetParam().lim * 10);
+    ExpectThePictureOfItsSettings(*w);
+    EXPECT_NE(w->Cache[0][kLongRow], 0) << "the long pixel escapes at the higher limit";
+}
+
+// Up arrives while the long pixel is being worked out: the nested pass draws the whole
+// picture at the new limit, and the suspended pass only replots (64 bits) or works out that
+// one pixel again at the new limit (150 bits); the long pixel escapes there.
+TEST_P(LongPixelTest, AKeyDuringTheLongPixelGivesThePictureOfTheNewLimit)
+{
+    TForm2* w = NewWindow();
+    bool pressed = false;
+    // Pixel yields come after a few slices of the long pixel, or while a worker finishes it.
+    const int yield = Uses150Bits(GetParam().prec) ? 1 + kLongRow + 1 + 5 : 1 + 5;
+    AtYield(yield, [&] {
+        EXPECT_EQ(w->Cache[0][kLongRow], -1) << "the long pixel was already done";
+        pressed = true;
+        uint16_t up = 38;
+        w->FormKeyDown(w, up, TShiftState());
+    });
+    InitColumn(w, GetParam().lim);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(w->Lim, GetParam().lim * 10);
+    EXPECT_EQ(w->Caption().rfind("Lim:" + std::to_string(GetParam().lim * 10) + " Prec:", 0), 0u)
+        << w->Caption();
+    ExpectThePictureOfItsSettings(*w);
+    EXPECT_NE(w->Cache[0][kLongRow], 0);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A close while the long pixel is being worked out ends the pass at its next check: no yield
+// follows, and the long pixel's entry was never written.
+TEST_P(LongPixelTest, ClosingDuringTheLongPixelEndsThePass)
+{
+    TForm2* w = NewWindow();
+    bool closed = false;
+    const int yield = Uses150Bits(GetParam().prec) ? 1 + kLongRow + 1 + 5 : 1 + 5;
+    AtYield(yield, [&] {
+        EXPECT_EQ(w->Cache[0][kLongRow], -1);
+        w->Close();
+        closed = true;
+    });
+    const auto yieldedAfterClosing = std::make_shared<bool>(false);
+    AtYield(yield + 1, [yieldedAfterClosing] { *yieldedAfterClosing = true; });
+    InitColumn(w, GetParam().lim);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(*yieldedAfterClosing);
+    EXPECT_TRUE(w->Closing);
+    EXPECT_FALSE(w->Visible());
+    Application->ProcessMessages();  // the call posted for the next yield goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongPixelTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LongPixelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
