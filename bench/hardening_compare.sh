@@ -5,8 +5,8 @@
 #   hardening_compare.sh <plain build dir> <hardened build dir> [rounds]
 # The two builds, from a checkout:
 #   cmake --preset test -B build/bench-plain -DZEPHRANE_HARDEN=OFF -DZEPHRANE_TESTS=OFF
-#   cmake --build build/bench-plain --target fixed_bench view_iteration_bench -j2
-#   cmake --build build/test --target fixed_bench view_iteration_bench -j2
+#   cmake --build build/bench-plain --target fixed_bench compute_iteration_bench -j2
+#   cmake --build build/test --target fixed_bench compute_iteration_bench -j2
 set -euo pipefail
 
 plain="$1"
@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 # on the default picture and near the cusp.
 declare -A filter=(
   [fixed/fixed_bench]='^BM_FixIterate(DefaultPicturePlain|DefaultPicturePairs)/1000$|^BM_FixIterateDeepView/10000$'
-  [view/view_iteration_bench]='^(DefaultEarlyExit|DeepEarlyExit)/1000$|^NoInteriorEarlyExit'
+  [compute/compute_iteration_bench]='^(DefaultEarlyExit|DeepEarlyExit)/1000$|^NoInteriorEarlyExit'
 )
 
 run() {  # build program round

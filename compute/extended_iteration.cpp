@@ -90,26 +90,9 @@ bool TExtendedOrbit::RunTo(int32_t last)
     return done_;
 }
 
-template <> int32_t ExtendedIterate<true>(Extended X, Extended Y, int32_t Lim)
+int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim)
 {
     TExtendedOrbit orbit(X, Y, Lim);
     orbit.RunTo(Lim);
     return orbit.Count();
-}
-
-// The plain loop without the repeat watch, for comparison.
-template <> int32_t ExtendedIterate<false>(Extended X, Extended Y, int32_t Lim)
-{
-    if (Lim <= 0)
-        return NotEscaped;
-    Extended a = 0, b = 0, aa = 0, bb = 0;
-    for (int32_t n = 1; n <= Lim; ++n) {
-        b = (a * 2) * b - Y;
-        a = (aa - bb) - X;
-        aa = a * a;
-        bb = b * b;
-        if (aa + bb > 4)
-            return Escape(n, aa + bb);
-    }
-    return NotEscaped;
 }

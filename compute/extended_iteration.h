@@ -8,14 +8,11 @@
 #include "platform/runtime/extended.h"
 
 // The iteration's last step decides the escape: |z|^2 > 4 strictly, counted from 1.
-// EOverflow when a square leaves the Extended range. EarlyExit stops an orbit that has come
-// back to an earlier state (it would repeat for ever); it never changes the result.
-template <bool EarlyExit = true> int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim);
+// EOverflow when a square leaves the Extended range. An orbit that has come back to an earlier
+// state is stopped (it would repeat for ever); that never changes the result.
+int32_t ExtendedIterate(Extended X, Extended Y, int32_t Lim);
 
-template <> int32_t ExtendedIterate<true>(Extended X, Extended Y, int32_t Lim);
-template <> int32_t ExtendedIterate<false>(Extended X, Extended Y, int32_t Lim);
-
-// ExtendedIterate<true> in slices: between two calls of RunTo the orbit keeps everything the
+// ExtendedIterate in slices: between two calls of RunTo the orbit keeps everything the
 // next iteration needs (z, its squares, the iteration reached, the repeat watch's saved state
 // and its next save), so any slicing gives the uninterrupted orbit's count, and an error
 // raised at the iteration where the uninterrupted orbit raises it.

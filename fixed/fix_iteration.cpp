@@ -1,6 +1,7 @@
 #include "fixed/fix_iteration.h"
 
 #include "fixed/fix_orbit.h"
+#include "fixed/fix_sliced_orbit.h"
 #include "platform/runtime/checked.h"
 #include "platform/runtime/errors.h"
 
@@ -38,84 +39,13 @@ int32_t TestedIterate(const TFix150& cx, const TFix150& cy, int32_t Lim)
     return NotEscaped;
 }
 
-namespace {
-
-void SetResult(TFixOrbit& orbit, int32_t count, bool raised, int32_t repeatFoundAt)
-{
-    orbit.count = count;
-    orbit.raised = raised;
-    orbit.repeatFoundAt = repeatFoundAt;
-}
-
-// An orbit's result from how its run ended.
-void Record(TStepEnd end, const TSmallOrbit& steps, TFixOrbit& orbit)
-{
-    SetResult(orbit, end == TStepEnd::Escaped ? steps.n : NotEscaped, false,
-              end == TStepEnd::Repeated ? steps.n : 0);
-}
-
-// A point that is not small: it ends in iteration 1, by the tested operations.
-void IterateTested(TFixOrbit& orbit, int32_t Lim)
-{
-    try {
-        SetResult(orbit, TestedIterate(orbit.cx, orbit.cy, Lim), false, 0);
-    } catch (const EIntOverflow&) {
-        SetResult(orbit, 0, true, 0);
-    }
-}
-
-// One orbit alone, its error kept in it as in a pair.
-template <TOrbitCheck Check> void IterateOne(TFixOrbit& orbit, int32_t Lim)
-{
-    if (Lim <= 0)
-        return SetResult(orbit, NotEscaped, false, 0);
-    if (!IsSmallPoint(orbit.cx, orbit.cy))
-        return IterateTested(orbit, Lim);
-    TSmallOrbit steps(orbit.cx, orbit.cy);
-    Record(RunAlone<Check>(steps, Lim), steps, orbit);
-}
-
-template <TOrbitCheck Check> void IteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
-{
-    if (Lim <= 0 || !IsSmallPoint(a.cx, a.cy) || !IsSmallPoint(b.cx, b.cy)) {
-        IterateOne<Check>(a, Lim);
-        IterateOne<Check>(b, Lim);
-        return;
-    }
-    TSmallOrbit stepsA(a.cx, a.cy), stepsB(b.cx, b.cy);
-    TStepEnd endA, endB;
-    RunPair<Check>(stepsA, stepsB, Lim, endA, endB);
-    Record(endA, stepsA, a);
-    Record(endB, stepsB, b);
-}
-
-}  // namespace
 }  // namespace fix150_detail
 
-// One choice of check per call, so the loops never ask.
-int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
-                       int32_t* repeatFoundAt)
+int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim)
 {
-    using fix150_detail::IterateOne;
-    TFixOrbit orbit{cx, cy};
-    if (check == TOrbitCheck::NoRepeatWatch)
-        IterateOne<TOrbitCheck::NoRepeatWatch>(orbit, Lim);
-    else
-        IterateOne<TOrbitCheck::StopOnRepeat>(orbit, Lim);
-    if (repeatFoundAt != nullptr)
-        *repeatFoundAt = orbit.repeatFoundAt;
-    if (orbit.raised)
-        RaiseIntOverflow();
-    return orbit.count;
-}
-
-void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim, TOrbitCheck check)
-{
-    using fix150_detail::IteratePair;
-    if (check == TOrbitCheck::NoRepeatWatch)
-        IteratePair<TOrbitCheck::NoRepeatWatch>(a, b, Lim);
-    else
-        IteratePair<TOrbitCheck::StopOnRepeat>(a, b, Lim);
+    TFixSlicedOrbit orbit(cx, cy, Lim);
+    orbit.RunTo(Lim);
+    return orbit.Count();
 }
 
 int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32_t Lim)

@@ -16,28 +16,6 @@ int32_t FixIterate(Extended XHi, Extended XLo, Extended YHi, Extended YLo, int32
 // in that order, each part truncated on its own, the sum exact (EIntOverflow by FixAdd).
 void FixPoint(Extended Hi, Extended Lo, TFix150& result);
 
-// Whether the iteration watches for an orbit that comes back to an earlier state. Both ways
-// give the same result for every point; NoRepeatWatch is kept for comparison in tests and
-// benchmarks.
-enum class TOrbitCheck { NoRepeatWatch, StopOnRepeat };
-
 // The iteration proper, from a converted point c = cx + i*cy, with the same results and
-// errors as FixIterate. With StopOnRepeat and a non-null repeatFoundAt, *repeatFoundAt
-// receives the iteration after which a repeated state ended the loop, or 0.
-int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim,
-                       TOrbitCheck check = TOrbitCheck::StopOnRepeat,
-                       int32_t* repeatFoundAt = nullptr);
-
-// One orbit of a pair: its point in, and out what FixIterateFrom gives for it alone.
-struct TFixOrbit {
-    TFix150 cx{}, cy{};
-    int32_t count = 0;          // FixIterateFrom's result, when it does not raise
-    bool raised = false;        // FixIterateFrom raises EIntOverflow (count is then 0)
-    int32_t repeatFoundAt = 0;  // as FixIterateFrom's repeatFoundAt
-};
-
-// Two orbits advanced together, their steps interleaved, each with the same limit: each
-// receives exactly what FixIterateFrom gives it alone (fixed/README.md, "Two orbits at once").
-// Raises nothing.
-void FixIteratePair(TFixOrbit& a, TFixOrbit& b, int32_t Lim,
-                    TOrbitCheck check = TOrbitCheck::StopOnRepeat);
+// errors as FixIterate (TFixSlicedOrbit run in one slice).
+int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim);

@@ -9,8 +9,12 @@
 
 #include "platform/runtime/escape_count.h"
 #include "fixed/fix150.h"
-#include "fixed/fix_iteration.h"
 #include "fixed/fix_mul_words.h"
+
+// Whether the loops watch for an orbit that comes back to an earlier state. Both ways give the
+// same result for every point; the program runs StopOnRepeat, and the tests and benchmarks
+// compare it with NoRepeatWatch.
+enum class TOrbitCheck { NoRepeatWatch, StopOnRepeat };
 
 namespace fix150_detail {
 

@@ -14,6 +14,7 @@ void TFixSlicedOrbit::Ended(TStepEnd end)
     if (end == TStepEnd::Continue)
         return;
     done_ = true;
+    repeated_ = end == TStepEnd::Repeated;
     count_ = end == TStepEnd::Escaped ? steps_.n : NotEscaped;
 }
 

@@ -17,6 +17,8 @@ public:
     bool Done() const { return done_; }
     int32_t Count() const { return count_; }  // FixIterateFrom's result, once Done
     int32_t Iterations() const { return steps_.n; }
+    // The iteration after which a repeated state ended the orbit, or 0.
+    int32_t RepeatFoundAt() const { return repeated_ ? steps_.n : 0; }
 
     // Two orbits of the same limit side by side (fixed/README.md, "Two orbits at once") to
     // iteration `last` at most, each giving exactly what it gives alone.
@@ -30,5 +32,6 @@ private:
     int32_t lim_;
     bool small_;
     bool done_;
+    bool repeated_ = false;
     int32_t count_ = NotEscaped;
 };

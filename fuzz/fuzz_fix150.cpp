@@ -21,6 +21,7 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/runtime/errors.h"
 #include "tests/reference/coord_test_support.h"

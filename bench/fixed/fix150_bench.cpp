@@ -11,6 +11,7 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "tests/reference/fix_step_products.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 
 namespace {
 

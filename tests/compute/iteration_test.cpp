@@ -1,4 +1,5 @@
 #include "compute/extended_iteration.h"
+#include "tests/reference/extended_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ class ExtendedIterateCases : public testing::TestWithParam<PointCase> {};
 TEST_P(ExtendedIterateCases, EscapeCount)
 {
     const PointCase& c = GetParam();
-    EXPECT_EQ(ExtendedIterate<true>(c.X, c.Y, c.Lim), c.count);
-    EXPECT_EQ(ExtendedIterate<false>(c.X, c.Y, c.Lim), c.count);
+    EXPECT_EQ(ExtendedIterate(c.X, c.Y, c.Lim), c.count);
+    EXPECT_EQ(ExtendedIteratePlain(c.X, c.Y, c.Lim), c.count);
 }
 
 const PointCase kPointCases[] = {
@@ -52,9 +53,9 @@ TEST(ExtendedIterate, DefaultPixel200x200LiesOnTheRealAxis) { EXPECT_EQ(DefaultY
 
 TEST(ExtendedIterate, OverflowingSquareRaises)
 {
-    EXPECT_THROW(ExtendedIterate<true>(1e2467L, 0, 1000), EOverflow);
-    EXPECT_THROW(ExtendedIterate<true>(0, -2e2466L, 1000), EOverflow);
-    EXPECT_EQ(ExtendedIterate<true>(1e2465L, 0, 1000), 1);  // its square still fits
+    EXPECT_THROW(ExtendedIterate(1e2467L, 0, 1000), EOverflow);
+    EXPECT_THROW(ExtendedIterate(0, -2e2466L, 1000), EOverflow);
+    EXPECT_EQ(ExtendedIterate(1e2465L, 0, 1000), 1);  // its square still fits
 }
 
 // The early exit must give the plain loop's result on every pixel.
@@ -63,7 +64,7 @@ void ExpectSamePicture(Extended left, Extended top, Extended step, int32_t Lim, 
     for (int x = 0; x <= 400; x += stride) {
         for (int y = 0; y <= 400; y += stride) {
             Extended X = x * step + left, Y = y * step + top;
-            ASSERT_EQ(ExtendedIterate<true>(X, Y, Lim), ExtendedIterate<false>(X, Y, Lim))
+            ASSERT_EQ(ExtendedIterate(X, Y, Lim), ExtendedIteratePlain(X, Y, Lim))
                 << "pixel " << x << "," << y;
         }
     }
@@ -84,8 +85,8 @@ TEST(EarlyExit, CyclesOfSeveralPeriods)
     // cycle of period 4.
     for (Extended c : {0.0L, 1.0L, 1.3107L, 0.1L}) {
         SCOPED_TRACE(static_cast<double>(c));
-        EXPECT_EQ(ExtendedIterate<true>(c, 0, 1000000000), NotEscaped);
-        EXPECT_EQ(ExtendedIterate<false>(c, 0, 100000), NotEscaped);
+        EXPECT_EQ(ExtendedIterate(c, 0, 1000000000), NotEscaped);
+        EXPECT_EQ(ExtendedIteratePlain(c, 0, 100000), NotEscaped);
     }
 }
 
@@ -93,12 +94,12 @@ TEST(EarlyExit, LongOrbitsThatEscapeLateKeepTheirCount)
 {
     // Just past the cusp on the real axis, orbits crawl through a narrow gap for a long time.
     for (Extended c : {-0.2501L, -0.250001L}) {
-        int32_t plain = ExtendedIterate<false>(c, 0, 1000000);
+        int32_t plain = ExtendedIteratePlain(c, 0, 1000000);
         SCOPED_TRACE(plain);
         EXPECT_GT(plain, 64);
         EXPECT_LT(plain, 1000000);
-        EXPECT_EQ(ExtendedIterate<true>(c, 0, 1000000), plain);
-        EXPECT_EQ(ExtendedIterate<true>(c, 0, plain - 1), NotEscaped);
+        EXPECT_EQ(ExtendedIterate(c, 0, 1000000), plain);
+        EXPECT_EQ(ExtendedIterate(c, 0, plain - 1), NotEscaped);
     }
 }
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "compute/extended_iteration.h"
+#include "tests/reference/extended_reference.h"
 #include "compute/pixel_count.h"
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "fixed/fix_sliced_orbit.h"
 #include "platform/runtime/errors.h"
 
@@ -64,7 +66,7 @@ TEST(SlicedOrbitTest, ExtendedSlicesGiveTheUninterruptedOrbit)
         TExtendedOrbit whole(c.x, c.y, c.lim);
         whole.RunTo(INT32_MAX);
         ASSERT_TRUE(whole.Done());
-        EXPECT_EQ(whole.Count(), ExtendedIterate<false>(c.x, c.y, c.lim)) << "without the watch";
+        EXPECT_EQ(whole.Count(), ExtendedIteratePlain(c.x, c.y, c.lim)) << "without the watch";
         for (int32_t slice : kSlices) {
             SCOPED_TRACE("slices of " + std::to_string(slice));
             TExtendedOrbit sliced(c.x, c.y, c.lim);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
 #include "tests/reference/raised_error.h"

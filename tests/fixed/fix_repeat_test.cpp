@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "tests/reference/fix_iteration_reference.h"
 #include "tests/reference/fix_test_support.h"
 

@@ -11,6 +11,7 @@
 
 #include "fixed/fix150.h"
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 
 // Limbs as L0 in decimal and L1..L5 in hex, then the value rounded to Extended.
 void PrintTo(const TFix150& x, std::ostream* os);

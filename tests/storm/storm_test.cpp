@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "compute/extended_iteration.h"
+#include "tests/reference/extended_reference.h"
 #include "compute/palette.h"
 #include "compute/pixel_count.h"
 #include "fixed/fix_iteration.h"
+#include "tests/reference/fix_orbit_variants.h"
 #include "platform/forms/application.h"
 #include "platform/forms/qt/form_window.h"
 #include "tests/support/gui_test.h"
@@ -57,7 +59,7 @@ TColor FreshExtended(const TForm2& w, int x, int y)
 {
     const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
     const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
-    return EscapeColour(ExtendedIterate<false>(X, Y, w.Lim));
+    return EscapeColour(ExtendedIteratePlain(X, Y, w.Lim));
 }
 
 TColor FreshFixed(const TForm2& w, int x, int y)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compute/extended_iteration.h"
+#include "tests/reference/extended_reference.h"
 #include "compute/palette.h"
 #include "compute/pixel_count.h"
 #include "platform/forms/application.h"
@@ -94,7 +95,7 @@ protected:
     {
         const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
         const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
-        return EscapeColour(ExtendedIterate<false>(X, Y, w.Lim));
+        return EscapeColour(ExtendedIteratePlain(X, Y, w.Lim));
     }
 
     static void ExpectCacheMatchesFreshPicture(const TForm2& w)

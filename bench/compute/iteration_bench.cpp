@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "compute/extended_iteration.h"
+#include "tests/reference/extended_reference.h"
 
 namespace {
 
@@ -45,31 +46,31 @@ void Picture(benchmark::State& state, const View& view, Iterate iterate, int str
     state.counters["stride"] = stride;
 }
 
-void DefaultEarlyExit(benchmark::State& s) { Picture(s, kDefault, ExtendedIterate<true>, 1); }
+void DefaultEarlyExit(benchmark::State& s) { Picture(s, kDefault, ExtendedIterate, 1); }
 void DefaultPlain(benchmark::State& s)
 {
-    Picture(s, kDefault, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1);
+    Picture(s, kDefault, ExtendedIteratePlain, s.range(0) > 1000 ? 40 : 1);
 }
 void DefaultUnchecked(benchmark::State& s)
 {
     Picture(s, kDefault, UncheckedIterate, s.range(0) > 1000 ? 40 : 1);
 }
-void DeepEarlyExit(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate<true>, 1); }
+void DeepEarlyExit(benchmark::State& s) { Picture(s, kDeep, ExtendedIterate, 1); }
 void DeepPlain(benchmark::State& s)
 {
-    Picture(s, kDeep, ExtendedIterate<false>, s.range(0) > 1000 ? 40 : 1);
+    Picture(s, kDeep, ExtendedIteratePlain, s.range(0) > 1000 ? 40 : 1);
 }
 
 // Outside the set every orbit escapes at once: what the early exit costs when it never fires.
 constexpr View kOutside{2.5L, 2.5L, 1.0L / 400, 1.0L / 400};
-void OutsideEarlyExit(benchmark::State& s) { Picture(s, kOutside, ExtendedIterate<true>, 1); }
-void OutsidePlain(benchmark::State& s) { Picture(s, kOutside, ExtendedIterate<false>, 1); }
+void OutsideEarlyExit(benchmark::State& s) { Picture(s, kOutside, ExtendedIterate, 1); }
+void OutsidePlain(benchmark::State& s) { Picture(s, kOutside, ExtendedIteratePlain, 1); }
 // No interior and long orbits: the real axis just past the cusp, where orbits crawl through a
 // narrow gap for up to about a thousand iterations before they escape (every row the same).
 // What the early exit's check costs when it never fires.
 constexpr View kNoInterior{-0.26L, 0, 0.00999L / 400, 0};
-void NoInteriorEarlyExit(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<true>, 1); }
-void NoInteriorPlain(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate<false>, 1); }
+void NoInteriorEarlyExit(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIterate, 1); }
+void NoInteriorPlain(benchmark::State& s) { Picture(s, kNoInterior, ExtendedIteratePlain, 1); }
 
 }  // namespace
 
