@@ -2,12 +2,14 @@
 
 #include <QAccessible>
 #include <QBackingStore>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/resource.h>
 
@@ -77,6 +79,19 @@ long OpenFileDescriptorsBelow(rlim_t limit)
 
 void* DoNothing(void*) { return nullptr; }
 
+// Fontconfig reads its configuration and font caches once, with several files open at a time,
+// and Qt has it do so only once its own descriptors are taken: with few left, it then settles
+// for another font. Read here, before Qt starts, the fonts are the usual ones. Fontconfig is
+// Qt's own library; it is found at run time, so the build needs no headers of it.
+void LoadFontConfiguration()
+{
+    void* library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr)
+        return;
+    if (auto* init = reinterpret_cast<int (*)()>(dlsym(library, "FcInit")))
+        init();
+}
+
 void SetAsideScaleFactorsBelowOne()
 {
     std::string note;
@@ -94,8 +109,8 @@ void SetAsideScaleFactorsBelowOne()
     }
     if (!note.empty())
         std::fprintf(stderr,
-                     "Zephrane: %s: a scale factor below 1 crops the fixed-size windows; "
-                     "the program runs at scale 1 there\n",
+                     "Zephrane: %s: a factor below 1 crops the fixed-size windows, so 1 is used "
+                     "in its place\n",
                      note.c_str());
 }
 
@@ -170,8 +185,11 @@ void PrepareQtStart()
         CannotStart("too few file descriptors to start (" + std::to_string(free) +
                     " free under the limit of open files, at least " +
                     std::to_string(kFdsToStart) + " needed): raise it with ulimit -n");
-    if (free < kFdsForSharedMemory && !IsSet(std::getenv("QT_XCB_NO_MITSHM")))
-        setenv("QT_XCB_NO_MITSHM", "1", 1);
+    if (free < kFdsForSharedMemory) {
+        if (!IsSet(std::getenv("QT_XCB_NO_MITSHM")))
+            setenv("QT_XCB_NO_MITSHM", "1", 1);
+        LoadFontConfiguration();
+    }
     if (!ThreadCanStart())
         CannotStart("too little memory to start: the system refuses to start a thread "
                     "(an address-space or memory limit?)");
@@ -183,6 +201,11 @@ void CheckQtThreadsCanStart()
     if (!ThreadCanStart())
         CannotStart("too little memory to start: the system refuses to start a thread "
                     "(an address-space or memory limit?)");
+    // With few descriptors, the Japanese font file is read now, while one is free: once the
+    // bridge's thread has taken its own there may be none left, and every character would
+    // show as a box. Qt keeps the face it read for the forms' labels.
+    if (FreeFileDescriptors() < kFdsForSharedMemory)
+        QFontMetrics(QGuiApplication::font()).boundingRect(QStringLiteral("あ"));
     // Qt's accessibility bridge starts its D-Bus thread the first time anything asks whether
     // accessibility is on, and waits for that thread forever when it cannot start: asked here,
     // right after a thread could start, rather than later with less memory left.

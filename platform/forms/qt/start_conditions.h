@@ -41,7 +41,8 @@ void PrepareQtStart();
 
 // Right after the QApplication is made: ends the program with a line on standard error and
 // status 1 when a thread cannot start, and otherwise starts Qt's accessibility bridge, whose
-// thread Qt would wait for forever if it could not start later.
+// thread Qt would wait for forever if it could not start later. With few descriptors, has the
+// Japanese font read first.
 void CheckQtThreadsCanStart();
 
 // After the QApplication is made: ends the program with a line on standard error and status 1
