@@ -6,6 +6,8 @@
 #   depth-8          an 8-bit screen: one line and status 1 within seconds, never black windows
 #   scale-below-one  QT_SCALE_FACTOR / QT_SCREEN_SCALE_FACTORS below 1: the note, then the main
 #                    form, picture and zoom exactly as at scale 1
+#   little-memory    address-space limits around the least the program starts with: the usual
+#                    main form, or one line and a non-zero status, never a hang or a black form
 #   identity         the windows' WM_CLASS matches the desktop entry, and they carry the icon
 #   euc-jp           an argument typed in an EUC-JP locale reaches the error box as typed
 #                    (skipped, status 77, where the locale cannot be made here)
@@ -197,6 +199,40 @@ identity)
       fail "$name: the 48-pixel icon differs from packaging/icon/zephrane-48.png"
   done
   exit_with_esc "identity"
+  ;;
+little-memory)
+  # Address-space limits from where Qt cannot load its platform plugin to where the program
+  # starts: each run either starts with the usual main form and ends on Esc, or ends within
+  # seconds with status non-zero and a line that says memory is short.
+  start_xvfb
+  reference
+  refused=0; started=0
+  for ((megabytes = 80; megabytes <= 160; megabytes += 4)); do
+    limit="--as=$((megabytes * 1000000))"
+    prlimit "$limit" "$program" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    wait_for '! kill -0 $app_pid 2>/dev/null || main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); ! kill -0 $app_pid 2>/dev/null || [ -n "$main_window" ]' 30
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"; code=$?; app_pid=""
+      if [ "$code" -ne 0 ] && grep -qE '^(Zephrane: too little memory to start: |This application failed to start)' "$work/app.log" &&
+         ! grep -q 'terminate called' "$work/app.log"; then
+        pass "$limit: status $code, $(grep -m1 -E '^(Zephrane|This application)' "$work/app.log")"
+        grep -q '^Zephrane: too little memory' "$work/app.log" && refused=$((refused + 1))
+      else
+        fail "$limit: status $code"; cat "$work/app.log"
+      fi
+    elif [ -n "${main_window:-}" ]; then
+      started=$((started + 1))
+      expect_main_form "$limit"
+      exit_with_esc "$limit"
+    else
+      fail "$limit: neither a main form nor an end after 30 s"; cat "$work/app.log"
+    fi
+    main_window=""
+  done
+  [ "$refused" -gt 0 ] && pass "$refused limits gave the program's own line" ||
+    fail "no limit gave the program's own line about memory"
+  [ "$started" -gt 0 ] && pass "$started limits let the program start" || fail "no limit let the program start"
   ;;
 euc-jp)
   locales="$work/locales"

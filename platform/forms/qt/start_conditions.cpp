@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -92,6 +93,23 @@ void LoadFontConfiguration()
         init();
 }
 
+const char* const kThreadRefused =
+    "cannot start: the system refuses to start a thread (a process or memory limit?)";
+
+QtMessageHandler previousHandler = nullptr;
+
+// Qt goes on after a thread of its own failed to start, and later waits for it forever: while
+// Qt starts, that failure ends the program instead.
+void EndOnQtThreadRefused(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("QThread::start: Thread creation error")))
+        CannotStart(kThreadRefused);
+    if (previousHandler != nullptr)
+        previousHandler(type, context, text);
+}
+
+void WatchQtThreadStarts() { previousHandler = qInstallMessageHandler(EndOnQtThreadRefused); }
+
 void SetAsideScaleFactorsBelowOne()
 {
     std::string note;
@@ -168,6 +186,15 @@ std::string ScreenScaleFactorsAtLeastOne(std::string_view value)
     }
 }
 
+bool AddressSpaceLeft(std::size_t bytes)
+{
+    void* block = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    munmap(block, bytes);
+    return true;
+}
+
 bool ThreadCanStart()
 {
     pthread_t thread;
@@ -190,17 +217,19 @@ void PrepareQtStart()
             setenv("QT_XCB_NO_MITSHM", "1", 1);
         LoadFontConfiguration();
     }
+    if (!AddressSpaceLeft(kAddressSpaceToStart))
+        CannotStart("too little memory to start: an address-space limit leaves less than the " +
+                    std::to_string(kAddressSpaceToStart >> 20) + " MiB Qt and the main form need");
     if (!ThreadCanStart())
-        CannotStart("too little memory to start: the system refuses to start a thread "
-                    "(an address-space or memory limit?)");
+        CannotStart(kThreadRefused);
+    WatchQtThreadStarts();
     SetAsideScaleFactorsBelowOne();
 }
 
 void CheckQtThreadsCanStart()
 {
     if (!ThreadCanStart())
-        CannotStart("too little memory to start: the system refuses to start a thread "
-                    "(an address-space or memory limit?)");
+        CannotStart(kThreadRefused);
     // With few descriptors, the Japanese font file is read now, while one is free: once the
     // bridge's thread has taken its own there may be none left, and every character would
     // show as a box. Qt keeps the face it read for the forms' labels.
@@ -210,6 +239,8 @@ void CheckQtThreadsCanStart()
     // accessibility is on, and waits for that thread forever when it cannot start: asked here,
     // right after a thread could start, rather than later with less memory left.
     QAccessible::isActive();
+    // Every thread Qt starts on its own has started by now.
+    qInstallMessageHandler(previousHandler);
 }
 
 void CheckQtCanPaint()

@@ -3,6 +3,7 @@
 // non-zero status instead of a window that is black or never answers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ inline constexpr long kFdsToStart = 4;
 // reply forever (measured: a limit of 7 hangs, 8 draws; the rest is room for input methods
 // and other plugins a desktop loads).
 inline constexpr long kFdsForSharedMemory = 16;
+
+// The address space Qt's start and the main form take beyond what is mapped when the program
+// starts: Qt's threads' stacks, its plugins, fontconfig's caches, the Japanese font, the
+// windows' images (measured: about 44 MB; the rest is a margin). With less left under an
+// address-space limit, the start would fail part way, with black forms, characters shown as
+// boxes or a thread Qt waits for forever.
+inline constexpr std::size_t kAddressSpaceToStart = std::size_t{56} << 20;
 
 // Raises the soft limit of open files to the hard one, as desktop programs do.
 void RaiseOpenFileLimit();
@@ -29,18 +37,22 @@ long FreeFileDescriptors();
 std::string ScaleFactorAtLeastOne(std::string_view value);
 std::string ScreenScaleFactorsAtLeastOne(std::string_view value);
 
+// True when `bytes` of address space can still be mapped (not taken from memory).
+bool AddressSpaceLeft(std::size_t bytes);
+
 // True when a thread can be started as Qt starts its own (default attributes). When the
 // system refuses one, parts of Qt wait forever for threads that never ran.
 bool ThreadCanStart();
 
 // Everything above, in this order, before the QApplication is made: the file limit raised,
 // Qt's shared memory turned off when the descriptors are few and the user has not chosen,
-// the scale factors below 1 set aside with a note. Ends the program with a line on standard
-// error and status 1 where Qt could not start.
+// the address space and a thread tried, the scale factors below 1 set aside with a note.
+// Ends the program with a line on standard error and status 1 where Qt could not start; until
+// CheckQtThreadsCanStart, a thread Qt fails to start ends it likewise.
 void PrepareQtStart();
 
 // Right after the QApplication is made: ends the program with a line on standard error and
-// status 1 when a thread cannot start, and otherwise starts Qt's accessibility bridge, whose
+// status 1 when a thread cannot start or one of Qt's own could not, and otherwise starts Qt's accessibility bridge, whose
 // thread Qt would wait for forever if it could not start later. With few descriptors, has the
 // Japanese font read first.
 void CheckQtThreadsCanStart();
