@@ -5,7 +5,6 @@
 #include <locale.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <vector>
 

@@ -14,7 +14,6 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
