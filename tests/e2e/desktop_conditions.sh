@@ -72,10 +72,20 @@ zoom() {
   zoom_picture=$(picture "$zoom_window")
 }
 
+# Ends a program that failed a check before it could be ended as a user would, so that the
+# next run starts alone.
+abandon() {
+  if [ -n "$app_pid" ]; then
+    kill -9 "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=""
+  fi
+}
+
+# Esc on the main form ends the program with code 0.
 exit_with_esc() {
   focus "$main_window"
   xdotool key --clearmodifiers Escape
   expect_clean_end "$1: Esc" 30
+  abandon
 }
 
 # The main form, the default picture and a zoom of the program started plainly.
@@ -115,7 +125,7 @@ file-limits)
   start_xvfb
   reference
   for limits in 7:7 8:8 7:1024; do
-    start_command prlimit --nofile="$limits" "$program" || continue
+    start_command prlimit --nofile="$limits" "$program" || { abandon; continue; }
     soft=$(awk '/^Max open files/ { print $4 }' "/proc/$app_pid/limits")
     [ "$soft" = "${limits#*:}" ] && pass "--nofile=$limits: the soft limit raised to $soft" ||
       fail "--nofile=$limits: soft limit $soft"
@@ -140,7 +150,7 @@ scale-below-one)
   reference
   for setting in QT_SCALE_FACTOR=0.5 QT_SCALE_FACTOR=0.75 QT_SCREEN_SCALE_FACTORS=0.5 \
                  "QT_SCREEN_SCALE_FACTORS=screen=0.5;other=2"; do
-    start_command env "$setting" "$program" || continue
+    start_command env "$setting" "$program" || { abandon; continue; }
     grep -qxF "Zephrane: $setting: a factor below 1 crops the fixed-size windows, so 1 is used in its place" \
       "$work/app.log" && pass "$setting: the note" || { fail "$setting: no note"; cat "$work/app.log"; }
     expect_main_form "$setting"
@@ -226,7 +236,7 @@ little-memory)
       expect_main_form "$limit"
       exit_with_esc "$limit"
     else
-      fail "$limit: neither a main form nor an end after 30 s"; cat "$work/app.log"
+      fail "$limit: neither a main form nor an end after 30 s"; cat "$work/app.log"; abandon
     fi
     main_window=""
   done
@@ -248,11 +258,11 @@ euc-jp)
   # picture of its client area. The locale's window names are not UTF-8, so windows are found
   # by class.
   box_for() {  # locale argument
-    start_command env LOCPATH="$locales" LC_ALL="$1" "$program" 0 0 "$2" || return 1
+    start_command env LOCPATH="$locales" LC_ALL="$1" "$program" 0 0 "$2" || { abandon; return 1; }
     focus "$main_window"
     xdotool key --clearmodifiers Return
     wait_for 'box=$(xdotool search --onlyvisible --class "^Zephrane$" | grep -vx "$main_window" | head -1); [ -n "$box" ]' 20 ||
-      { fail "$1: no error box"; return 1; }
+      { fail "$1: no error box"; abandon; return 1; }
     sleep 0.5
     box_picture=$(picture "$box")
     box_title=$(xprop -id "$box" _NET_WM_NAME)
