@@ -8,7 +8,8 @@ set -euo pipefail
 run_packages=(g++ cmake make pkg-config qt6-base-dev libgl-dev fonts-ipafont-gothic)
 test_packages=(googletest libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev
                clang libclang-rt-14-dev libtsan2 xvfb xauth xdotool x11-utils x11-apps imagemagick
-               dpkg-dev file desktop-file-utils appstream lintian devscripts man-db openbox wmctrl)
+               dpkg-dev file desktop-file-utils appstream lintian devscripts man-db openbox wmctrl
+               locales)
 
 case "${1:-run}" in
   run)  wanted=("${run_packages[@]}") ;;

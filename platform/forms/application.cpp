@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/forms/handler.h"
 #include "platform/forms/params.h"
@@ -57,7 +58,7 @@ uintptr_t DefaultHandlerStackFloor()
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
 {
-    RecordParams(argc, argv);
+    RecordLocaleParams(argc, argv);
     peer_ = WindowSystem().MakeApplication(argc, argv);
     canvasesShownAt_ = std::chrono::steady_clock::now();
     SetMaxHandlerDepth(DefaultMaxHandlerDepth());
@@ -140,6 +141,14 @@ void TApplication::HandleException(TObject* Sender, const Exception& E)
     } catch (...) {
         WriteErrorToStandardError(E.Message());
     }
+}
+
+void TApplication::EndWithoutMemoryForMainForm()
+{
+    std::fputs("Zephrane: too little memory to start: no memory for the main form\n", stderr);
+    std::fflush(stderr);
+    // Qt and its windows are left to the system: tearing them down needs memory too.
+    std::_Exit(1);
 }
 
 // When not even the box can be built: the message still reaches someone, and the program goes

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "platform/forms/component.h"
@@ -14,8 +15,8 @@ class ApplicationPeer;  // the window system's application
 
 class TApplication : public TComponent {
 public:
-    // Records the program's original arguments (for ParamStr) before Qt sees them,
-    // and starts the window system's application.
+    // Records the program's original arguments (for ParamStr), read in the user's locale,
+    // before Qt sees them, and starts the window system's application.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
@@ -23,10 +24,18 @@ public:
     std::string Title;
 
     // Creates a form owned by the application; the first one created becomes the main form.
-    // Runs the form's OnCreate once it is constructed.
+    // Runs the form's OnCreate once it is constructed. Without memory for the main form the
+    // program cannot start: a line on standard error, and it ends with status 1.
     template <class T> void CreateForm(T*& reference)
     {
-        reference = new T(this);
+        const bool main = MainForm() == nullptr;
+        try {
+            reference = new T(this);
+        } catch (const std::bad_alloc&) {
+            if (main)
+                EndWithoutMemoryForMainForm();
+            throw;
+        }
         Adopt(reference);
     }
     TForm* MainForm() const;
@@ -59,6 +68,7 @@ public:
 
 private:
     void Adopt(TForm* form);
+    [[noreturn]] static void EndWithoutMemoryForMainForm();
     // Asks Qt to show every visible canvas that changed since it was last shown.
     void ShowChangedCanvases();
 

@@ -2,8 +2,8 @@
 # Checks the Debian package CPack made: runs lintian on it, unpacks it into a scratch root with
 # dpkg -x, checks that the desktop entry, icons and AppStream metadata are in their places and
 # name each other, validates the entry and the metadata, renders the manual page, checks the
-# dependencies, and starts the installed program under Xvfb until its main form shows, then
-# ends it with Esc.
+# dependencies and the recommended Wayland plugin, and starts the installed program under Xvfb
+# until its main form shows, then ends it with Esc.
 #   check_package.sh <zephrane_*.deb>
 set -uo pipefail
 
@@ -35,6 +35,10 @@ key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Icon)" = "$id" ] && pass "Icon=$id" || fail "Icon is '$(key Icon)'"
 [ "$(key Name)" = Zephrane ] && [ "$(key 'Name\[ja\]')" = "ゼフレーン" ] &&
   pass "Name and Name[ja]" || fail "names are '$(key Name)' and '$(key 'Name\[ja\]')'"
+# A task bar groups the windows under the entry by their class (WM_CLASS "Zephrane",
+# "Zephrane"; the desktop file name Qt sets is the entry's id).
+[ "$(key StartupWMClass)" = Zephrane ] && pass "StartupWMClass=Zephrane" ||
+  fail "StartupWMClass is '$(key StartupWMClass)'"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
   pass "metadata launches $id.desktop" || fail "metadata does not launch $id.desktop"
 desktop-file-validate "$desktop" && pass "desktop-file-validate" || fail "desktop-file-validate"
@@ -93,6 +97,11 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] && pass "depends on $package" ||
     fail "Depends lacks $package: $depends"
 done
+
+# Qt's Wayland platform plugin, which QT_QPA_PLATFORM=wayland (the manual page's advice) loads.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+[[ ", $recommends," == *", qt6-wayland,"* || ", $recommends," == *", qt6-wayland "* ]] &&
+  pass "recommends qt6-wayland" || fail "Recommends lacks qt6-wayland: '$recommends'"
 
 # The installed program, with the system's Qt, under a bare X server.
 start_xvfb

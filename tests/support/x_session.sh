@@ -27,9 +27,10 @@ wait_for() {
   done
 }
 
-# Starts Xvfb on a free display (no server resets) and points DISPLAY and Qt at it.
+# Starts Xvfb on a free display (no server resets), with $1 bits a pixel (default 24), and
+# points DISPLAY and Qt at it.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "1024x768x${1:-24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_for '[ -s "$work/display" ]' 10 || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$(cat "$work/display")"

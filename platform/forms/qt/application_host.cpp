@@ -1,6 +1,7 @@
 // The Qt application behind TApplication: Qt's application object, its event loop, the
 // wake-up ticker of an ending application and the error box.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "platform/forms/qt/form_window.h"
 #include "platform/forms/qt/platform_choice.h"
 #include "platform/forms/qt/qt_bridge.h"
+#include "platform/forms/qt/start_conditions.h"
 #include "platform/forms/qt/window_system.h"
 
 namespace {
@@ -28,9 +30,23 @@ public:
         // waiting until the handler returned. Qt's own Unix dispatcher runs them all, at any
         // depth.
         qputenv("QT_NO_GLIB", "1");
+        PrepareQtStart();
         ChooseQtPlatform();
+        const TQtIdentity& identity = QtIdentity();
+        if (!identity.ApplicationName.empty())
+            QCoreApplication::setApplicationName(ToQString(identity.ApplicationName));
+        if (!identity.DesktopFileName.empty())
+            QGuiApplication::setDesktopFileName(ToQString(identity.DesktopFileName));
         qt_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+        CheckQtThreadsCanStart();
+        CheckQtCanPaint();
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        if (!identity.IconFiles.empty()) {
+            QIcon icon;
+            for (const std::string& file : identity.IconFiles)
+                icon.addFile(ToQString(file));
+            QApplication::setWindowIcon(icon);
+        }
     }
 
     ~ApplicationHost() override { qt_.reset(); }
