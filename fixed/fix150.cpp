@@ -1,3 +1,4 @@
+// The conversion of an Extended to TFix150; the limb operations are inline in fix150.h.
 #include "fixed/fix150.h"
 
 #include <cstdint>
