@@ -67,21 +67,11 @@ protected:
     // The window's picture computed afresh, pixel by pixel, on its own path.
     static void ExpectThePictureOfItsSettings(TForm2& w)
     {
-        ASSERT_EQ(w.PixW, 0);
-        ASSERT_EQ(w.PixH, 400);
-        TPixelInputs in;
-        in.Fixed = Uses150Bits(w.Prec);
-        in.Lim = w.Lim;
-        in.Prec = w.Prec;
-        in.PixW = w.PixW;
-        in.PixH = w.PixH;
-        in.XPosHi = w.XPosHi;
-        in.XPosLo = w.XPosLo;
-        in.YPosHi = w.YPosHi;
-        in.YPosLo = w.YPosLo;
-        in.Step = w.Step;
-        for (int32_t y = 0; y <= w.PixH; ++y)
-            ASSERT_EQ(w.Cache[0][y], EscapeColour(PixelCount(in, 0, y, in.Lim))) << "row " << y;
+        ASSERT_EQ(w.Settings().PixW, 0);
+        ASSERT_EQ(w.Settings().PixH, 400);
+        const TPixelInputs in(w.Settings(), Uses150Bits(w.Settings().Prec));
+        for (int32_t y = 0; y <= w.Settings().PixH; ++y)
+            ASSERT_EQ(w.Cache[0][y], EscapeColour(PixelCount(in, 0, y))) << "row " << y;
         ExpectCanvasShowsCache(w);
     }
 };
@@ -111,7 +101,7 @@ TEST_P(LongPixelTest, AKeyDuringTheLongPixelGivesThePictureOfTheNewLimit)
     });
     InitColumn(w, GetParam().lim);
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(w->Lim, GetParam().lim * 10);
+    EXPECT_EQ(w->Settings().Lim, GetParam().lim * 10);
     EXPECT_EQ(w->Caption().rfind("Lim:" + std::to_string(GetParam().lim * 10) + " Prec:", 0), 0u)
         << w->Caption();
     ExpectThePictureOfItsSettings(*w);
