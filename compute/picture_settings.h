@@ -2,6 +2,7 @@
 // (corner pairs and lengths), and the step and size worked out from them; with their bounds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 

@@ -202,6 +202,7 @@ TEST_P(KeyOutOfMemory, ShowsTheBoxAndLeavesTheWindowAsItWas)
     TForm2* w = Start();
     ASSERT_NE(w, nullptr);
     const std::vector<TColor> picture = Picture(w);
+    const TPictureSettings settings = w->Settings();
     const Extended step = w->Settings().Step;
     const int32_t pixW = w->Settings().PixW, pixH = w->Settings().PixH;
 
@@ -212,6 +213,7 @@ TEST_P(KeyOutOfMemory, ShowsTheBoxAndLeavesTheWindowAsItWas)
     EXPECT_EQ(w->Settings().Step, step);
     EXPECT_EQ(w->Settings().PixW, pixW);
     EXPECT_EQ(w->Settings().PixH, pixH);
+    EXPECT_TRUE(w->Settings() == settings) << "every setting, bit for bit";
     EXPECT_EQ(w->Caption(), kStripCaption);
     EXPECT_EQ(Picture(w), picture);
     EXPECT_TRUE(w->Visible());
