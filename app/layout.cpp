@@ -7,7 +7,7 @@ constexpr TColor kPaleYellow = 14745599;  // red 255, green 255, blue 224
 
 TFont MainFont(int height, bool bold, TColor color)
 {
-    return TFont{"ＭＳ ゴシック", SHIFTJIS_CHARSET, height, bold, color};
+    return TFont{.Height = height, .Bold = bold, .Color = color};
 }
 
 TLabel* MakeLabel(TForm* form, int left, int top, int width, int height, const TFont& font,
@@ -33,7 +33,7 @@ TButton* MakeButton(TForm* form, int left, int top, const std::string& caption)
 
 }  // namespace
 
-TForm1::TForm1(TComponent* Owner) : TForm(Owner, 400, 400)
+TForm1::TForm1(TComponent* Owner) : TForm(Owner)
 {
     SetCaption("ゼフレーン");
     SetLeft(188);

@@ -11,14 +11,6 @@
 TForm1* Form1 = nullptr;
 TForm2* Form2 = nullptr;
 
-namespace {
-
-constexpr int32_t kStartLimit = 1000;
-constexpr int32_t kStartPrecision = 64;
-constexpr int32_t kWindowOffset = 20;  // Start windows open this far right of and below the form
-
-}  // namespace
-
 void TForm1::FormCreate(TObject* /*Sender*/)
 {
     SetLeft(0);
@@ -43,9 +35,9 @@ void TForm1::Button1Click(TObject* /*Sender*/)
         YLen = StrToFloat(ParamStr(4));
 
     OpenLinkedWindow(Form2, this, [&](TForm2& window) {
-        window.InitView(kStartLimit, kStartPrecision, CheckedAdd(Left(), kWindowOffset),
-                        CheckedAdd(Top(), kWindowOffset), XPosHi, XPosLo, YPosHi, YPosLo, XLen,
-                        YLen);
+        window.InitView(TPictureSettings::StartLim, TPictureSettings::StartPrec,
+                        CheckedAdd(Left(), kOpeningOffset), CheckedAdd(Top(), kOpeningOffset),
+                        XPosHi, XPosLo, YPosHi, YPosLo, XLen, YLen);
     });
 }
 

@@ -59,7 +59,7 @@ bool TPixelRequest::ComputeNextPair(const std::stop_token& stop)
         TWorkerPixel& p = pixels[held++];
         p.index = index;
         try {
-            p.orbit.emplace(Inputs, index / Rows, index % Rows, Inputs.Lim);
+            p.orbit.emplace(Inputs, index / Rows, index % Rows);
             NoteOrbitStarted();
         } catch (...) {
             Record(index, kNone);

@@ -1,23 +1,8 @@
 #include "compute/pixel_count.h"
 
 #include <climits>
-#include <cstring>
 
 #include "fixed/fix_iteration.h"
-
-namespace {
-
-// Only the 80 bits of an Extended carry its value; the padding after them is arbitrary.
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
-}  // namespace
-
-bool SameInputs(const TPixelInputs& a, const TPixelInputs& b)
-{
-    return a.Fixed == b.Fixed && a.Lim == b.Lim && a.Prec == b.Prec && a.PixW == b.PixW &&
-        a.PixH == b.PixH && SameBits(a.XPosHi, b.XPosHi) && SameBits(a.XPosLo, b.XPosLo) &&
-        SameBits(a.YPosHi, b.YPosHi) && SameBits(a.YPosLo, b.YPosLo) && SameBits(a.Step, b.Step);
-}
 
 namespace {
 
@@ -49,9 +34,9 @@ int32_t SliceEnd(int32_t reached, int32_t iterations)
 
 }  // namespace
 
-TPixelOrbit::TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
-    : orbit_(in.Fixed ? decltype(orbit_)(FixedOrbit(in, x, y, lim))
-                      : decltype(orbit_)(ExtendedOrbit(in, x, y, lim)))
+TPixelOrbit::TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y)
+    : orbit_(in.Fixed ? decltype(orbit_)(FixedOrbit(in, x, y, in.Lim))
+                      : decltype(orbit_)(ExtendedOrbit(in, x, y, in.Lim)))
 {
 }
 
@@ -98,9 +83,9 @@ void RunPair(TPixelOrbit& a, TPixelOrbit& b, int32_t iterations)
     }
 }
 
-int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
+int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y)
 {
-    TPixelOrbit orbit(in, x, y, lim);
+    TPixelOrbit orbit(in, x, y);
     while (!orbit.Run(INT32_MAX)) {}
     return orbit.Count();
 }

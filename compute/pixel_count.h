@@ -6,11 +6,9 @@
 #include <variant>
 
 #include "compute/extended_iteration.h"
+#include "compute/picture_settings.h"
 #include "fixed/fix_sliced_orbit.h"
 #include "platform/runtime/extended.h"
-
-// Whether a window's precision is computed with the 150-bit numbers; 64 uses Extended.
-constexpr bool Uses150Bits(int32_t prec) { return prec > 64; }
 
 // The 64-bit path's coordinate of pixel i: i*Step + (Hi + Lo), each operation rounded.
 inline Extended PixelCoordinate(int32_t i, Extended step, Extended hi, Extended lo)
@@ -24,30 +22,37 @@ inline Extended PixelLowPart(int32_t i, Extended step, Extended lo)
     return Add(Mul(i, step), lo);
 }
 
-// The window's fields as the pass reads them at a pixel, and the path it chose there (the
-// 150-bit path is chosen before its yield, so it may meet Prec 64 afterwards).
+// What a pixel's count depends on: the settings the pass reads at the pixel, and the path it
+// chose there (the 150-bit path is chosen before its yield, so it may meet the precision 64
+// afterwards: the path, not the precision, decides the count). Equal when equal bit for bit.
 struct TPixelInputs {
     bool Fixed = false;
     int32_t Lim = 0;
-    int32_t Prec = 0;
     int32_t PixW = 0;
     int32_t PixH = 0;
-    Extended XPosHi = 0;
-    Extended XPosLo = 0;
-    Extended YPosHi = 0;
-    Extended YPosLo = 0;
-    Extended Step = 0;
-};
+    TExactExtended XPosHi;
+    TExactExtended XPosLo;
+    TExactExtended YPosHi;
+    TExactExtended YPosLo;
+    TExactExtended Step;
 
-// Bit for bit: -0 and +0 differ, and a NaN equals itself.
-bool SameInputs(const TPixelInputs& a, const TPixelInputs& b);
+    TPixelInputs() = default;
+    TPixelInputs(const TPictureSettings& settings, bool fixed)
+        : Fixed(fixed), Lim(settings.Lim), PixW(settings.PixW), PixH(settings.PixH),
+          XPosHi(settings.XPosHi), XPosLo(settings.XPosLo), YPosHi(settings.YPosHi),
+          YPosLo(settings.YPosLo), Step(settings.Step)
+    {
+    }
+
+    bool operator==(const TPixelInputs&) const = default;
+};
 
 // The orbit of pixel (x, y) on the path its inputs choose, run in slices by the render pass and
 // by the workers alike. The point is converted when the orbit is made (and raises there, as
 // PixelCount does); Run raises what the iteration raises, at the iteration it raises it.
 class TPixelOrbit {
 public:
-    TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
+    TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y);
 
     // Runs up to `iterations` more iterations; true once the count is known.
     bool Run(int32_t iterations);
@@ -66,6 +71,5 @@ private:
     bool raised_ = false;
 };
 
-// The escape count of pixel (x, y) as the pass computes it, with lim in place of in.Lim.
-// Raises what the iteration raises.
-int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim);
+// The escape count of pixel (x, y) as the pass computes it. Raises what the iteration raises.
+int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y);

@@ -45,7 +45,7 @@ void TPixelJob::Drop()
 std::shared_ptr<TPixelRequest> TPixelJob::RequestFor(const TPixelInputs& inputs, int32_t x,
                                                      int32_t y) const
 {
-    if (request_ == nullptr || !SameInputs(request_->Inputs, inputs) || x >= request_->Columns ||
+    if (request_ == nullptr || request_->Inputs != inputs || x >= request_->Columns ||
         y >= request_->Rows)
         return nullptr;
     return request_;
@@ -181,7 +181,7 @@ bool TPixelJob::WorkAhead(const std::shared_ptr<TPixelRequest>& request)
 bool TPixelJob::OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) const
 {
     return orbit_.has_value() && orbit_->x == x && orbit_->y == y && !orbit_->orbit.Raised() &&
-        SameInputs(orbit_->inputs, inputs);
+        orbit_->inputs == inputs;
 }
 
 // Replaces the orbit in progress, giving back the slot it held. The point's conversion may
@@ -191,8 +191,7 @@ void TPixelJob::StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
 {
     GiveBackOrbit();
     try {
-        orbit_.emplace(TOrbitInProgress{inputs, x, y, request, index,
-                                        TPixelOrbit(inputs, x, y, inputs.Lim)});
+        orbit_.emplace(TOrbitInProgress{inputs, x, y, request, index, TPixelOrbit(inputs, x, y)});
         NoteOrbitStarted();
     } catch (...) {
         if (request != nullptr)

@@ -80,20 +80,27 @@ private:
     std::optional<TOrbitInProgress> orbit_;
 };
 
-// Drops the job when the scope it guards is left by an error: nothing will take the rest of
-// that picture, so the workers go idle.
-class TDropJobOnError {
+// A scope that wants the workers on its window's picture: a render pass, or the settings that
+// start a picture. Left by an error, or after Idle, it sends them idle (nothing will take the
+// rest of that picture, or nothing is left of it); left otherwise, they go on working ahead.
+class TJobScope {
 public:
-    explicit TDropJobOnError(TPixelJob& job) : job_(job), errors_(std::uncaught_exceptions()) {}
-    ~TDropJobOnError()
+    explicit TJobScope(TPixelJob& job) : job_(job), errors_(std::uncaught_exceptions()) {}
+    ~TJobScope()
     {
-        if (std::uncaught_exceptions() > errors_)
+        if (idle_ || std::uncaught_exceptions() > errors_)
             job_.Drop();
     }
-    TDropJobOnError(const TDropJobOnError&) = delete;
-    TDropJobOnError& operator=(const TDropJobOnError&) = delete;
+    TJobScope(const TJobScope&) = delete;
+    TJobScope& operator=(const TJobScope&) = delete;
+
+    // The workers begin on a new picture at once.
+    void Start(const TPixelInputs& inputs) { job_.Start(inputs); }
+    // The workers go idle when the scope ends.
+    void Idle() { idle_ = true; }
 
 private:
     TPixelJob& job_;
     const int errors_;
+    bool idle_ = false;
 };

@@ -6,13 +6,14 @@
 //                          Zoom);
 //   view/settings.cpp      settings and lifetime (InitView, ApplySettings, CloseChain, FormClose);
 //   view/render_pass.cpp   the render pass (FormPaint and what it calls, the pixel's count);
-//   view/window_state.cpp  what they share: CacheEntry, PixelInputs, ReleaseMemoryWhenClosed.
+//   view/window_state.cpp  what they share: CacheEntry, and what a closed window gives back.
 // What the window computes, with no window in it, is in compute/.
 #pragma once
 
 #include <cstdint>
 
 #include "compute/colour_cache.h"
+#include "compute/picture_settings.h"
 #include "compute/pixel_job.h"
 #include "platform/forms/form.h"
 #include "platform/runtime/extended.h"
@@ -20,9 +21,6 @@
 class TForm2 : public TForm {
 public:
     static constexpr int32_t CacheSize = TColourCache::Size;  // indexes 0..400 in both directions
-    static constexpr int32_t MaxLim = 1000000000;
-    static constexpr int32_t MinPrec = 64;
-    static constexpr int32_t MaxPrec = 150;
 
     explicit TForm2(TComponent* Owner);
 
@@ -44,23 +42,15 @@ public:
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
+    // What the picture depends on; changed only by InitView and ApplySettings.
+    const TPictureSettings& Settings() const { return settings_; }
+
     // State; every field starts at zero, Child empty.
-    int32_t Lim = 0;
-    int32_t Prec = 0;
     bool Closing = false;
     int32_t DragStartX = 0;
     int32_t DragStartY = 0;
     int32_t DragEndX = 0;
     int32_t DragEndY = 0;
-    Extended XPosHi = 0;
-    Extended XPosLo = 0;
-    Extended YPosHi = 0;
-    Extended YPosLo = 0;
-    Extended XLen = 0;
-    Extended YLen = 0;
-    Extended Step = 0;
-    int32_t PixW = 0;
-    int32_t PixH = 0;
     TColourCache Cache;       // [column][row]; -1 not yet computed, else colour
     TForm2* Child = nullptr;  // last zoom window opened here; owns nothing
 
@@ -71,15 +61,19 @@ private:
     bool PaintColumn(int32_t x);
     class TPixelYield;
     TAfterYield ComputePixel(int32_t x, int32_t y, int32_t& n);
-    TPixelInputs PixelInputs(bool fixed) const;
+    void ChangeSettings(TPictureSettings next, int32_t Lim, int32_t Prec);
     void DrawBand();
     void Zoom(int X, int Y);
 
-    // A closed window keeps only itself: its cache, canvas and screen copy go once no pass of
-    // it is left on the stack (a pass counts itself with a TRunningPass).
+    // A closed window keeps only itself: the workers stop at its close, and its cache, canvas
+    // and screen copy go once no pass of it is left on the stack. A pass on the stack is a
+    // TRunningPass; the one place that gives the memory back is GiveBackMemoryWhenClosed.
     class TRunningPass;
-    void ReleaseMemoryWhenClosed();
+    void TakeMemoryForPass();
+    void PassEnded();
+    void GiveBackMemoryWhenClosed();
     int32_t passesRunning_ = 0;
 
+    TPictureSettings settings_;
     TPixelJob Ahead;  // counts the compute pool works out ahead of this window's passes
 };

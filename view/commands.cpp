@@ -1,8 +1,6 @@
 #include "view/Zephrane10.h"
 
 #include <algorithm>
-#include <new>
-#include <tuple>
 
 #include "platform/runtime/checked.h"
 #include "view/window_opening.h"
@@ -10,9 +8,6 @@
 namespace {
 
 constexpr int32_t kLimitFactor = 10;
-constexpr int32_t kPrecisionHigh = 150;
-constexpr int32_t kPrecisionLow = 64;
-constexpr int32_t kChildOffset = 20;  // a zoom window opens this far right of and below its parent
 constexpr int kSplitBits = 48;        // a zoom moves the high part in whole multiples of 2^-48
 
 // Splits an offset d at 2^-48 and adds its coarse part to hi: hi' + lo' = hi + d, with
@@ -24,32 +19,20 @@ void SplitOffset(Extended d, Extended hi, Extended& newHi, Extended& newLo)
     newLo = Scale2(Frac(t), -kSplitBits);
 }
 
-// New settings whose memory cannot be had leave the window's settings as they were, and its
-// picture with them; only the cache, which a pass refills, may be cleared.
-void ApplySettingsOrKeep(TForm2& window, int32_t lim, int32_t prec)
-{
-    const auto kept = std::tuple(window.Lim, window.Prec, window.Step, window.PixW, window.PixH);
-    try {
-        window.ApplySettings(lim, prec);
-    } catch (const std::bad_alloc&) {
-        std::tie(window.Lim, window.Prec, window.Step, window.PixW, window.PixH) = kept;
-        throw;
-    }
-}
-
 }  // namespace
 
 void TForm2::FormKeyDown(TObject* /*Sender*/, uint16_t& Key, TShiftState /*Shift*/)
 {
+    const int32_t lim = Settings().Lim, prec = Settings().Prec;
     switch (Key) {
     case VK_UP:
-        ApplySettingsOrKeep(*this,
-                            Lim > MaxLim / kLimitFactor ? MaxLim : CheckedMul(Lim, kLimitFactor),
-                            Prec);
+        ApplySettings(lim > TPictureSettings::MaxLim / kLimitFactor ? TPictureSettings::MaxLim
+                                                                    : CheckedMul(lim, kLimitFactor),
+                      prec);
         break;
-    case VK_DOWN: ApplySettingsOrKeep(*this, Lim / kLimitFactor, Prec); break;
-    case VK_RIGHT: ApplySettingsOrKeep(*this, Lim, kPrecisionHigh); break;
-    case VK_LEFT: ApplySettingsOrKeep(*this, Lim, kPrecisionLow); break;
+    case VK_DOWN: ApplySettings(lim / kLimitFactor, prec); break;
+    case VK_RIGHT: ApplySettings(lim, TPictureSettings::MaxPrec); break;
+    case VK_LEFT: ApplySettings(lim, TPictureSettings::MinPrec); break;
     case VK_RETURN: Repaint(); break;
     case VK_ESCAPE: Close(); break;
     default: break;
@@ -108,18 +91,19 @@ void TForm2::Zoom(int X, int Y)
     const Extended x0 = std::min(X, DragStartX), x1 = std::max(X, DragStartX);
     const Extended y0 = std::min(Y, DragStartY), y1 = std::max(Y, DragStartY);
 
+    const TPictureSettings& view = Settings();
     Extended newXPosHi, newXPosLo, newYPosHi, newYPosLo;
-    Extended dX = Add(Mul(Divide(x0, PixW), XLen), XPosLo);
-    SplitOffset(dX, XPosHi, newXPosHi, newXPosLo);
-    Extended dY = Add(Mul(Divide(y0, PixH), YLen), YPosLo);
-    SplitOffset(dY, YPosHi, newYPosHi, newYPosLo);
+    Extended dX = Add(Mul(Divide(x0, view.PixW), view.XLen), view.XPosLo);
+    SplitOffset(dX, view.XPosHi, newXPosHi, newXPosLo);
+    Extended dY = Add(Mul(Divide(y0, view.PixH), view.YLen), view.YPosLo);
+    SplitOffset(dY, view.YPosHi, newYPosHi, newYPosLo);
 
-    Extended newXLen = Mul(Divide(x1 - x0, PixW), XLen);
-    Extended newYLen = Mul(Divide(y1 - y0, PixH), YLen);
+    Extended newXLen = Mul(Divide(x1 - x0, view.PixW), view.XLen);
+    Extended newYLen = Mul(Divide(y1 - y0, view.PixH), view.YLen);
 
     OpenLinkedWindow(Child, this, [&](TForm2& window) {
-        window.InitView(Lim, Prec, CheckedAdd(Left(), kChildOffset),
-                        CheckedAdd(Top(), kChildOffset), newXPosHi, newXPosLo, newYPosHi,
+        window.InitView(view.Lim, view.Prec, CheckedAdd(Left(), kOpeningOffset),
+                        CheckedAdd(Top(), kOpeningOffset), newXPosHi, newXPosLo, newYPosHi,
                         newYPosLo, newXLen, newYLen);
     });
 }

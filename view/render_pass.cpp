@@ -5,26 +5,37 @@
 #include "platform/forms/application.h"
 #include "platform/runtime/checked.h"
 
-// A pass on the stack. A pass that finds the cache given back (its window closed and painted
-// all the same) takes it afresh; the last pass of a closed window to end gives it back.
+// A pass on the stack: it holds its window's memory (taken afresh when a closed window is
+// painted all the same, given back by the last pass of a closed window to end) and wants the
+// workers on its picture. They go idle when the pass raises, when it has drawn the whole
+// picture, and when it ends for an ending application (nobody will see the picture).
 class TForm2::TRunningPass {
 public:
-    explicit TRunningPass(TForm2& window) : window_(window)
-    {
-        if (window_.Cache.Released())
-            window_.Cache.Fill(-1);
-        ++window_.passesRunning_;
-    }
+    explicit TRunningPass(TForm2& window) : memory_(window), workers_(window.Ahead) {}
     ~TRunningPass()
     {
-        if (--window_.passesRunning_ == 0 && window_.Closing)
-            window_.ReleaseMemoryWhenClosed();
+        if (Application->Terminated())
+            workers_.Idle();
     }
     TRunningPass(const TRunningPass&) = delete;
     TRunningPass& operator=(const TRunningPass&) = delete;
 
+    void PictureWhole() { workers_.Idle(); }
+
 private:
-    TForm2& window_;
+    class TMemory {
+    public:
+        explicit TMemory(TForm2& window) : window_(window) { window_.TakeMemoryForPass(); }
+        ~TMemory() { window_.PassEnded(); }
+        TMemory(const TMemory&) = delete;
+        TMemory& operator=(const TMemory&) = delete;
+
+    private:
+        TForm2& window_;
+    };
+
+    TMemory memory_;  // first in, last out: the workers are let go before the memory
+    TJobScope workers_;
 };
 
 // One pass over the whole picture. Passes nest inside each other's yields, so a pass keeps
@@ -32,17 +43,16 @@ private:
 // A nested pass that ran to its end leaves a full cache, and this one then merely replots.
 void TForm2::FormPaint(TObject* /*Sender*/)
 {
-    const TRunningPass running(*this);
-    const TDropJobOnError dropOnError(Ahead);  // a pass that raises leaves its picture unfinished
-    PaintBackground(PixW, PixH);
-    if (PixW < 0)
+    TRunningPass pass(*this);
+    PaintBackground(Settings().PixW, Settings().PixH);
+    if (Settings().PixW < 0)
         return;
-    const int32_t lastColumn = PixW;
+    const int32_t lastColumn = Settings().PixW;
     for (int32_t x = 0;; ++x) {
         if (YieldAndCheckClosing(TYieldKind::Always) || !PaintColumn(x))
             return;
         if (x == lastColumn) {
-            Ahead.Drop();  // the picture is whole: nothing is left for the workers to do
+            pass.PictureWhole();  // nothing is left for the workers to do
             return;
         }
     }
@@ -52,7 +62,7 @@ void TForm2::FormPaint(TObject* /*Sender*/)
 // pass must end because the window was closed during a yield.
 bool TForm2::PaintColumn(int32_t x)
 {
-    const int32_t lastRow = PixH;
+    const int32_t lastRow = Settings().PixH;
     if (lastRow < 0)
         return true;
     for (int32_t y = 0;;) {
@@ -88,48 +98,42 @@ bool TForm2::YieldAndCheckClosing(TYieldKind kind)
         Close();
         return true;
     }
-    if (Application->Terminated()) {
-        Ahead.Drop();  // the workers stop on a picture nobody will see
-        return true;
-    }
-    return false;
+    return Application->Terminated();
 }
 
 // The yields while a pixel's count is worked out (a worker's to wait for, or this thread's in
-// slices). Each is the pixel's yield again: the pass ends as after it, and a count for inputs
+// slices). Each is the pixel's yield again: the pass ends as after it, and a count for settings
 // that changed in it is not used.
 class TForm2::TPixelYield final : public TYieldPoint {
 public:
-    TPixelYield(TForm2& window, const TPixelInputs& inputs) : window_(window), inputs_(inputs) {}
+    explicit TPixelYield(TForm2& window) : window_(window), settings_(window.Settings()) {}
 
     TAfterYield Yield() override
     {
         if (window_.YieldAndCheckClosing(TYieldKind::WhenDue))
             return TAfterYield::Ends;
-        return SameInputs(window_.PixelInputs(inputs_.Fixed), inputs_) ? TAfterYield::Same
-                                                                       : TAfterYield::Changed;
+        return window_.Settings() == settings_ ? TAfterYield::Same : TAfterYield::Changed;
     }
 
 private:
     TForm2& window_;
-    const TPixelInputs& inputs_;
+    const TPictureSettings settings_;  // as the pixel's count was asked for
 };
 
 // The escape count of pixel (x, y) with the precision current at this pixel. The 150-bit
 // path yields first, and decides its path before the yield: whatever runs in the yield, or in
 // the yields while the count is worked out, this one pixel is computed with the 150-bit
-// iteration and the inputs read after the last of them. The 64-bit path yields only while a
-// count is worked out; when the inputs changed there, the pixel is read again from the cache,
-// as at the next column's yield. A count a worker has for exactly these inputs is taken.
+// iteration and the settings read after the last of them. The 64-bit path yields only while a
+// count is worked out; when the settings changed there, the pixel is read again from the
+// cache, as at the next column's yield. A count a worker has for exactly these inputs is taken.
 TAfterYield TForm2::ComputePixel(int32_t x, int32_t y, int32_t& n)
 {
-    const bool fixed = Uses150Bits(Prec);
+    const bool fixed = Uses150Bits(Settings().Prec);
     if (fixed && YieldAndCheckClosing(TYieldKind::WhenDue))
         return TAfterYield::Ends;
     for (;;) {
-        const TPixelInputs inputs = PixelInputs(fixed);  // every field read after the yield
-        TPixelYield yieldPoint(*this, inputs);
-        const TAfterYield after = Ahead.Count(inputs, x, y, yieldPoint, n);
+        TPixelYield yieldPoint(*this);  // every setting read after the yield
+        const TAfterYield after = Ahead.Count(TPixelInputs(Settings(), fixed), x, y, yieldPoint, n);
         if (after != TAfterYield::Changed || !fixed)
             return after;
     }
@@ -141,7 +145,7 @@ void TForm2::PaintBackground(int32_t W, int32_t H)
 {
     TCanvas* canvas = Canvas();
     canvas->Brush.SetColor(clBtnFace);
-    canvas->FillRect(0, 0, 400, 400);
+    canvas->FillRect(0, 0, TCanvas::Width, TCanvas::Height);
     canvas->Pen.Mode = pmCopy;
     canvas->Pen.Color = clWhite;
     canvas->Rectangle(-1, -1, CheckedAdd(W, 2), CheckedAdd(H, 2));

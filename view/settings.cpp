@@ -3,6 +3,7 @@
 #include "compute/pixel_count.h"
 #include "coord/coordinates.h"
 #include "platform/runtime/text.h"
+#include "view/out_of_memory.h"
 
 void TForm2::InitView(int32_t Lim, int32_t Prec, int32_t Left, int32_t Top, Extended XPosHi,
                       Extended XPosLo, Extended YPosHi, Extended YPosLo, Extended XLen,
@@ -12,43 +13,57 @@ void TForm2::InitView(int32_t Lim, int32_t Prec, int32_t Left, int32_t Top, Exte
     Closing = false;
     SetLeft(Left);
     SetTop(Top);
-    this->XPosHi = XPosHi;
-    this->XPosLo = XPosLo;
-    this->YPosHi = YPosHi;
-    this->YPosLo = YPosLo;
-    this->XLen = XLen;
-    this->YLen = YLen;
-    ApplySettings(Lim, Prec);
+    TPictureSettings view = settings_;
+    view.XPosHi = XPosHi;
+    view.XPosLo = XPosLo;
+    view.YPosHi = YPosHi;
+    view.YPosLo = YPosLo;
+    view.XLen = XLen;
+    view.YLen = YLen;
+    ChangeSettings(view, Lim, Prec);
 }
 
-// Each step may raise; whatever the steps before stored stays stored.
-void TForm2::ApplySettings(int32_t Lim, int32_t Prec)
+void TForm2::ApplySettings(int32_t Lim, int32_t Prec) { ChangeSettings(settings_, Lim, Prec); }
+
+// The new settings are worked out in `next`, with the memory they need, and become the
+// window's before its pass. Each step may raise: the steps before it stay the window's. When
+// memory runs out, the window keeps its settings and its picture; only the cache, which a
+// pass refills, may have been cleared.
+void TForm2::ChangeSettings(TPictureSettings next, int32_t Lim, int32_t Prec)
 {
-    Ahead.Drop();
-    this->Lim = Lim < 1 ? 1 : Lim > MaxLim ? MaxLim : Lim;
-    this->Prec = Prec < MinPrec ? MinPrec : Prec > MaxPrec ? MaxPrec : Prec;
+    Ahead.Drop();              // the old picture's workers stop, whatever comes next
+    TJobScope workers(Ahead);  // settings that fail on the way leave them idle
+    bool drawn = false;
+    RollBackIfOutOfMemory(
+        [&] {
+            next.Lim = ClampLim(Lim);
+            next.Prec = ClampPrec(Prec);
 
-    Extended a = Divide(XLen, 400);
-    Extended b = Divide(YLen, 400);
-    Step = b >= a ? b : a;
-    if (Step == 0)
-        return;  // nothing to draw: the window keeps its caption and visibility
+            const Extended a = Divide(next.XLen, TPictureSettings::ClientSize);
+            const Extended b = Divide(next.YLen, TPictureSettings::ClientSize);
+            next.Step = b >= a ? b : a;
+            if (next.Step == 0)
+                return;  // nothing to draw: the window keeps its caption and visibility
 
-    // A quotient beyond the Extended range overflows before it reaches the truncation.
-    PixW = TruncToInt32(Divide(XLen, Step));
-    PixH = TruncToInt32(Divide(YLen, Step));
+            // A quotient beyond the Extended range overflows before it reaches the truncation.
+            next.PixW = TruncToInt32(Divide(next.XLen, next.Step));
+            next.PixH = TruncToInt32(Divide(next.YLen, next.Step));
 
-    Cache.Fill(-1);
-    Ahead.Start(PixelInputs(Uses150Bits(this->Prec)));
-    TDropJobOnError dropOnError(Ahead);
+            Cache.Fill(-1);
+            workers.Start(TPixelInputs(next, Uses150Bits(next.Prec)));
 
-    int32_t places = CeilToInt32(-Log10(Step));
-    std::string xText = PairToDecimal(places, XPosHi, XPosLo);
-    std::string yText = PairToDecimal(places, YPosHi, YPosLo);
-    SetCaption(Format("Lim:%d Prec:%d P(%s,%s) Len(%.4e,%.4e)",
-                      {this->Lim, this->Prec, xText, yText, XLen, YLen}));
-    Show();
-    Repaint();
+            const int32_t places = CeilToInt32(-Log10(next.Step));
+            const std::string xText = PairToDecimal(places, next.XPosHi, next.XPosLo);
+            const std::string yText = PairToDecimal(places, next.YPosHi, next.YPosLo);
+            SetCaption(Format(
+                "Lim:%d Prec:%d P(%s,%s) Len(%.4e,%.4e)",
+                {next.Lim, next.Prec, xText, yText, Extended(next.XLen), Extended(next.YLen)}));
+            Show();
+            drawn = true;
+        },
+        [&] { settings_ = next; }, [] {});
+    if (drawn)
+        Repaint();
 }
 
 void TForm2::CloseChain()
@@ -63,7 +78,5 @@ void TForm2::CloseChain()
 void TForm2::FormClose(TObject* /*Sender*/, TCloseAction& /*Action*/)
 {
     Closing = true;  // every pass of this window stops at its next check
-    Ahead.Drop();
-    if (passesRunning_ == 0)
-        ReleaseMemoryWhenClosed();
+    GiveBackMemoryWhenClosed();
 }

@@ -1,13 +1,17 @@
 #include "view/Zephrane10.h"
 
 // The stored layout every new drawing window receives: hidden, captioned "Form2".
-TForm2::TForm2(TComponent* Owner) : TForm(Owner, 400, 400)
+// The picture's client area is the whole canvas.
+static_assert(TPictureSettings::ClientSize == TCanvas::Width &&
+              TPictureSettings::ClientSize == TCanvas::Height);
+
+TForm2::TForm2(TComponent* Owner) : TForm(Owner)
 {
     SetCaption("Form2");
     SetColor(clBtnFace);
     SetLeft(190);
     SetTop(212);
-    Font = TFont{"ＭＳ ゴシック", SHIFTJIS_CHARSET, 13, false, clWindowText};
+    Font = TFont{};
 
     OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
     OnPaint = [this](TObject* Sender) { FormPaint(Sender); };

@@ -3,9 +3,13 @@
 // goes again, so no window stays without its picture and no caption without its view.
 #pragma once
 
-#include <new>
+#include <cstdint>
 
 #include "view/Zephrane10.h"
+#include "view/out_of_memory.h"
+
+// A drawing window opens this far right of and below the form that opens it.
+inline constexpr int32_t kOpeningOffset = 20;
 
 // Creates a window owned by owner, names it in link and runs init on it (its InitView). When
 // an allocation fails on the way, the window is destroyed, link names again what it named
@@ -17,13 +21,11 @@ TForm2* OpenLinkedWindow(TForm2*& link, TComponent* owner, Init init)
     TForm2* const previous = link;
     TForm2* const window = new TForm2(owner);
     link = window;
-    try {
-        init(*window);
-    } catch (const std::bad_alloc&) {
-        if (link == window)
-            link = previous;
-        delete window;
-        throw;
-    }
+    RollBackIfOutOfMemory([&] { init(*window); }, [] {},
+                          [&] {
+                              if (link == window)
+                                  link = previous;
+                              delete window;
+                          });
     return window;
 }

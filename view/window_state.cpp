@@ -9,16 +9,29 @@ int32_t& TForm2::CacheEntry(int32_t x, int32_t y)
     return Cache[CheckIndex(x, 0, CacheSize - 1)][CheckIndex(y, 0, CacheSize - 1)];
 }
 
-TPixelInputs TForm2::PixelInputs(bool fixed) const
+// A closed window's memory, in one place. A pass takes the cache afresh when it finds it given
+// back (the window closed and painted all the same); the last pass of a closed window to end
+// gives it back again, as the close does when no pass is on the stack.
+void TForm2::TakeMemoryForPass()
 {
-    return {fixed, Lim, Prec, PixW, PixH, XPosHi, XPosLo, YPosHi, YPosLo, Step};
+    if (Cache.Released())
+        Cache.Fill(-1);
+    ++passesRunning_;
 }
 
-// Nothing shows a closed window again; should anything paint it all the same, the pass and
-// the platform take the memory afresh.
-void TForm2::ReleaseMemoryWhenClosed()
+void TForm2::PassEnded()
+{
+    if (--passesRunning_ == 0 && Closing)
+        GiveBackMemoryWhenClosed();
+}
+
+// Nothing shows a closed window again: the workers stop at once; its cache, canvas and the
+// window system's copy go once no pass of it is left on the stack.
+void TForm2::GiveBackMemoryWhenClosed()
 {
     Ahead.Drop();
+    if (passesRunning_ > 0)
+        return;
     Cache.Release();
     ReleasePicture();
 }

@@ -17,7 +17,8 @@ class FormPeer;  // the window behind a form
 // A top-level window with a fixed dialog border and a fixed client area. Created hidden.
 class TForm : public TComponent {
 public:
-    explicit TForm(TComponent* Owner, int clientWidth = 400, int clientHeight = 400);
+    explicit TForm(TComponent* Owner, int clientWidth = TCanvas::Width,
+                   int clientHeight = TCanvas::Height);
     ~TForm() override;
 
     int Left() const;

@@ -142,14 +142,14 @@ TEST_F(MainFormTest, StartWithoutArgumentsOpensTheDefaultView)
     Start({});
     ASSERT_TRUE(errors.empty());
     ASSERT_NE(Form2, nullptr);
-    EXPECT_EQ(Form2->XPosHi, -0.5L);
-    EXPECT_EQ(Form2->XPosLo, 0);
-    EXPECT_EQ(Form2->YPosHi, -1.2L);
-    EXPECT_EQ(Form2->YPosLo, 0);
-    EXPECT_EQ(Form2->XLen, 2.4L);
-    EXPECT_EQ(Form2->YLen, 2.4L);
-    EXPECT_EQ(Form2->Lim, 1000);
-    EXPECT_EQ(Form2->Prec, 64);
+    EXPECT_EQ(Form2->Settings().XPosHi, -0.5L);
+    EXPECT_EQ(Form2->Settings().XPosLo, 0);
+    EXPECT_EQ(Form2->Settings().YPosHi, -1.2L);
+    EXPECT_EQ(Form2->Settings().YPosLo, 0);
+    EXPECT_EQ(Form2->Settings().XLen, 2.4L);
+    EXPECT_EQ(Form2->Settings().YLen, 2.4L);
+    EXPECT_EQ(Form2->Settings().Lim, 1000);
+    EXPECT_EQ(Form2->Settings().Prec, 64);
     EXPECT_EQ(Form2->Left(), 20);
     EXPECT_EQ(Form2->Top(), 20);
     EXPECT_EQ(Form2->Caption(), "Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)");
@@ -171,16 +171,16 @@ TEST_F(MainFormTest, ArgumentsAreReadOneByOne)
 {
     Start({"0", "0"});
     ASSERT_NE(Form2, nullptr);
-    EXPECT_EQ(Form2->XPosHi, 0);
-    EXPECT_EQ(Form2->YPosHi, 0);
-    EXPECT_EQ(Form2->XPosLo, 0);
-    EXPECT_EQ(Form2->XLen, 2.4L);
+    EXPECT_EQ(Form2->Settings().XPosHi, 0);
+    EXPECT_EQ(Form2->Settings().YPosHi, 0);
+    EXPECT_EQ(Form2->Settings().XPosLo, 0);
+    EXPECT_EQ(Form2->Settings().XLen, 2.4L);
 
     Start({"", "0.5", "", "1.2"});
-    EXPECT_EQ(Form2->XPosHi, -0.5L);
-    EXPECT_EQ(Form2->YPosHi, 0.5L);
-    EXPECT_EQ(Form2->XLen, 2.4L);
-    EXPECT_EQ(Form2->YLen, 1.2L);
+    EXPECT_EQ(Form2->Settings().XPosHi, -0.5L);
+    EXPECT_EQ(Form2->Settings().YPosHi, 0.5L);
+    EXPECT_EQ(Form2->Settings().XLen, 2.4L);
+    EXPECT_EQ(Form2->Settings().YLen, 1.2L);
     EXPECT_TRUE(errors.empty());
 }
 

@@ -202,24 +202,26 @@ TEST_P(KeyOutOfMemory, ShowsTheBoxAndLeavesTheWindowAsItWas)
     TForm2* w = Start();
     ASSERT_NE(w, nullptr);
     const std::vector<TColor> picture = Picture(w);
-    const Extended step = w->Step;
-    const int32_t pixW = w->PixW, pixH = w->PixH;
+    const TPictureSettings settings = w->Settings();
+    const Extended step = w->Settings().Step;
+    const int32_t pixW = w->Settings().PixW, pixH = w->Settings().PixH;
 
     Press(w, true);
     EXPECT_EQ(messages, std::vector<std::string>{kOutOfMemoryMessage});
-    EXPECT_EQ(w->Lim, 1000);
-    EXPECT_EQ(w->Prec, 64);
-    EXPECT_EQ(w->Step, step);
-    EXPECT_EQ(w->PixW, pixW);
-    EXPECT_EQ(w->PixH, pixH);
+    EXPECT_EQ(w->Settings().Lim, 1000);
+    EXPECT_EQ(w->Settings().Prec, 64);
+    EXPECT_EQ(w->Settings().Step, step);
+    EXPECT_EQ(w->Settings().PixW, pixW);
+    EXPECT_EQ(w->Settings().PixH, pixH);
+    EXPECT_TRUE(w->Settings() == settings) << "every setting, bit for bit";
     EXPECT_EQ(w->Caption(), kStripCaption);
     EXPECT_EQ(Picture(w), picture);
     EXPECT_TRUE(w->Visible());
 
     Press(w, false);
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(w->Lim, GetParam().lim);
-    EXPECT_EQ(w->Prec, GetParam().prec);
+    EXPECT_EQ(w->Settings().Lim, GetParam().lim);
+    EXPECT_EQ(w->Settings().Prec, GetParam().prec);
     EXPECT_EQ(w->Caption(), "Lim:" + std::to_string(GetParam().lim) +
                                 " Prec:" + std::to_string(GetParam().prec) +
                                 " P(-0.500,-1.200) Len(2.400E+000,1.200E-002)");
@@ -307,11 +309,11 @@ TEST_F(OutOfMemoryTest, KeyWithAnyOneAllocationFailingKeepsCaptionAndSettingsTog
         });
         StopFailingAllocations();
         const bool reached = AllocationsFailed() > failed;
-        const std::string caption = "Lim:" + std::to_string(w->Lim) +
-                                    " Prec:64 P(-0.500,-1.200) Len(2.400E+000,1.200E-002)";
+        const std::string caption = "Lim:" + std::to_string(w->Settings().Lim) +
+            " Prec:64 P(-0.500,-1.200) Len(2.400E+000,1.200E-002)";
         EXPECT_EQ(w->Caption(), caption);
         EXPECT_TRUE(w->Visible());
-        if (w->Lim == 1000) {
+        if (w->Settings().Lim == 1000) {
             EXPECT_EQ(messages, std::vector<std::string>{kOutOfMemoryMessage});
             EXPECT_EQ(Picture(w), picture);
         }
@@ -320,11 +322,11 @@ TEST_F(OutOfMemoryTest, KeyWithAnyOneAllocationFailingKeepsCaptionAndSettingsTog
             break;
         }
         // Back to the first settings for the next round.
-        if (w->Lim != 1000) {
+        if (w->Settings().Lim != 1000) {
             uint16_t down = VK_DOWN;
             RunHandler(w, [&] { w->FormKeyDown(w, down, {}); });
         }
-        ASSERT_EQ(w->Lim, 1000);
+        ASSERT_EQ(w->Settings().Lim, 1000);
     }
 }
 
@@ -344,7 +346,7 @@ TEST_F(OutOfMemoryTest, PassComputesItselfWhenTheWorkersRequestCannotBeAllocated
     const int64_t taken = CountsTakenFromPool();
     // The request's slots, one per pixel of the strip: 401 columns of PixH + 1 rows.
     const std::size_t requestBytes =
-        sizeof(std::atomic<uint32_t>) * 401 * static_cast<std::size_t>(alone->PixH + 1);
+        sizeof(std::atomic<uint32_t>) * 401 * static_cast<std::size_t>(alone->Settings().PixH + 1);
     RunHandler(alone, [&] {
         FailNextAllocationOf(requestBytes);
         alone->FormKeyDown(alone, up, {});
@@ -352,7 +354,7 @@ TEST_F(OutOfMemoryTest, PassComputesItselfWhenTheWorkersRequestCannotBeAllocated
     EXPECT_EQ(AllocationsFailed(), failed + 1);
     EXPECT_EQ(CountsTakenFromPool(), taken);
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(alone->Lim, 10000);
+    EXPECT_EQ(alone->Settings().Lim, 10000);
     EXPECT_EQ(Picture(alone), Picture(helped));
     SetComputeThreads(
         ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));

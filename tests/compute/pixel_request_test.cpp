@@ -51,7 +51,6 @@ TEST(PixelRequestTest, WorkerRecordsTheCountOrNothing)
         TPixelInputs inputs;
         inputs.Fixed = c.fixed;
         inputs.Lim = c.lim;
-        inputs.Prec = c.fixed ? 150 : 64;
         inputs.XPosHi = c.x;
         inputs.Step = 1;
         TPixelRequest request(inputs);
@@ -85,7 +84,6 @@ TEST(PixelRequestTest, PairsRecordEachPixelsOwnCount)
         TPixelInputs inputs;
         inputs.Fixed = v.fixed;
         inputs.Lim = v.lim;
-        inputs.Prec = v.fixed ? 150 : 64;
         inputs.PixW = 12;
         inputs.PixH = 10;  // 13 x 11 pixels: an odd number
         inputs.XPosHi = v.x;
@@ -98,7 +96,7 @@ TEST(PixelRequestTest, PairsRecordEachPixelsOwnCount)
         for (int32_t i = 0; i < pairs.Pixels; ++i) {
             uint32_t want = TPixelRequest::kNone;
             try {
-                want = Count(PixelCount(inputs, i / pairs.Rows, i % pairs.Rows, v.lim));
+                want = Count(PixelCount(inputs, i / pairs.Rows, i % pairs.Rows));
             } catch (const Exception&) {
                 ++none;
             }
@@ -115,7 +113,6 @@ TEST(PixelRequestTest, ThePassOrderColumnByColumn)
 {
     TPixelInputs inputs;
     inputs.Lim = 10;
-    inputs.Prec = 64;
     inputs.PixW = 500;  // a subnormal step's picture: the pass stops at column 401
     inputs.PixH = 2;
     inputs.Step = 1;
@@ -164,7 +161,6 @@ protected:
         TPixelInputs in;
         in.Fixed = true;
         in.Lim = 1000;
-        in.Prec = 150;
         in.PixW = 3;
         in.PixH = 3;
         in.XPosHi = -0.5L;
@@ -186,7 +182,7 @@ protected:
         EXPECT_EQ(job.Count(Recorded(), 1, 2, yieldPoint, recorded), TAfterYield::Same);
         const int64_t taken = CountsTakenFromPool();
         EXPECT_EQ(job.Count(asked, 1, 2, yieldPoint, count), TAfterYield::Same);
-        EXPECT_EQ(count, PixelCount(asked, 1, 2, asked.Lim));
+        EXPECT_EQ(count, PixelCount(asked, 1, 2));
         return CountsTakenFromPool() > taken;
     }
 };
@@ -199,7 +195,6 @@ struct MismatchCase {
 const MismatchCase kMismatches[] = {
     {"Fixed", [](TPixelInputs& in) { in.Fixed = false; }},
     {"Lim", [](TPixelInputs& in) { in.Lim = 1001; }},
-    {"Prec", [](TPixelInputs& in) { in.Prec = 64; }},  // a 150-bit pass that met Left in its yield
     {"PixW", [](TPixelInputs& in) { in.PixW = 4; }},
     {"PixH", [](TPixelInputs& in) { in.PixH = 2; }},
     {"XPosHi", [](TPixelInputs& in) { in.XPosHi = std::nextafter(in.XPosHi, 0.0L); }},
@@ -223,7 +218,7 @@ TEST_F(InputMatchTest, AnyFieldThatDiffersMakesThePassComputeThePixel)
 TEST_F(InputMatchTest, TheSameInputsTakeTheRecordedCount)
 {
     TPixelInputs asked = Recorded();
-    for (Extended* field : {&asked.XPosHi, &asked.XPosLo, &asked.YPosHi, &asked.Step})
+    for (TExactExtended* field : {&asked.XPosHi, &asked.XPosLo, &asked.YPosHi, &asked.Step})
         std::memset(reinterpret_cast<unsigned char*>(field) + 10, 0xA5, sizeof(Extended) - 10);
     EXPECT_TRUE(TakesTheRecordedCount(asked));
 }
@@ -235,7 +230,6 @@ TPixelInputs LongPixels(int32_t columns, int32_t lim)
     TPixelInputs in;
     in.Fixed = true;
     in.Lim = lim;
-    in.Prec = 150;
     in.PixW = columns - 1;
     in.PixH = 0;
     in.XPosHi = -0.25L - 2e-12L;
@@ -268,7 +262,7 @@ TEST_F(JobTest, EveryPixelIsComputedOnceWhateverTheLimit)
             TPixelJob alone;
             alone.Start(in);
             ASSERT_EQ(alone.Count(in, x, y, yieldPoint, count), TAfterYield::Same);
-            EXPECT_EQ(count, PixelCount(in, x, y, in.Lim));
+            EXPECT_EQ(count, PixelCount(in, x, y));
         }
     }
 }
@@ -289,7 +283,7 @@ TEST_F(JobTest, ThePassWaitsForTheWorkersCountLettingEventsRun)
     ASSERT_EQ(job.Count(in, 0, 0, yieldPoint, count), TAfterYield::Same);
     EXPECT_EQ(CountsTakenFromPool() - takenBefore, 1) << "the pass did not take the worker's count";
     EXPECT_GT(yieldPoint.yields, 0) << "no event ran while the pass waited";
-    EXPECT_EQ(count, PixelCount(in, 0, 0, in.Lim));
+    EXPECT_EQ(count, PixelCount(in, 0, 0));
 }
 
 // A pass that ends, or whose inputs change, while it waits gives no count.

@@ -133,20 +133,19 @@ TEST(SlicedOrbitTest, AnErrorComesFromTheFirstSlice)
         TPixelInputs in;
         in.Fixed = c.fixed;
         in.Lim = 1000000;
-        in.Prec = c.fixed ? 150 : 64;
         in.XPosHi = c.x;
         in.YPosHi = c.y;
         in.Step = 1;
         std::string wanted;
         try {
-            PixelCount(in, 0, 0, in.Lim);
+            PixelCount(in, 0, 0);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
             wanted = e.Message();
         }
         for (int32_t slice : {1, 1 << 16}) {
             try {
-                TPixelOrbit orbit(in, 0, 0, in.Lim);
+                TPixelOrbit orbit(in, 0, 0);
                 orbit.Run(slice);
                 ADD_FAILURE() << "no error in the first slice of " << slice;
             } catch (const Exception& e) {
@@ -170,7 +169,6 @@ TEST(SlicedOrbitTest, PairsGiveWhatEachGivesAlone)
                 TPixelInputs in;
                 in.Fixed = fixed;
                 in.Lim = a.lim;
-                in.Prec = fixed ? 150 : 64;
                 in.XPosHi = a.x;
                 in.YPosHi = a.y;
                 in.Step = 1;
@@ -179,13 +177,13 @@ TEST(SlicedOrbitTest, PairsGiveWhatEachGivesAlone)
                 inB.XPosHi = b.x;
                 inB.YPosHi = b.y;
                 for (int32_t slice : {1, 7, 64, 1000}) {
-                    TPixelOrbit oa(in, 0, 0, in.Lim), ob(inB, 0, 0, inB.Lim);
+                    TPixelOrbit oa(in, 0, 0), ob(inB, 0, 0);
                     int calls = 0;
                     while (!(oa.Done() && ob.Done()) && ++calls < 10000000)
                         RunPair(oa, ob, slice);
                     ASSERT_FALSE(oa.Raised() || ob.Raised());
-                    EXPECT_EQ(oa.Count(), PixelCount(in, 0, 0, in.Lim)) << "slices of " << slice;
-                    EXPECT_EQ(ob.Count(), PixelCount(inB, 0, 0, inB.Lim)) << "slices of " << slice;
+                    EXPECT_EQ(oa.Count(), PixelCount(in, 0, 0)) << "slices of " << slice;
+                    EXPECT_EQ(ob.Count(), PixelCount(inB, 0, 0)) << "slices of " << slice;
                 }
             }
         }
@@ -199,7 +197,6 @@ TEST(SlicedOrbitTest, APairWithAnErrorKeepsTheOtherCount)
         TPixelInputs bad;
         bad.Fixed = c.fixed;
         bad.Lim = 1000;
-        bad.Prec = c.fixed ? 150 : 64;
         bad.XPosHi = c.x;
         bad.YPosHi = c.y;
         bad.Step = 1;
@@ -208,12 +205,12 @@ TEST(SlicedOrbitTest, APairWithAnErrorKeepsTheOtherCount)
         TPixelInputs good = bad;
         good.XPosHi = -0.2501L;
         good.YPosHi = 0;
-        TPixelOrbit ob(bad, 0, 0, bad.Lim), og(good, 0, 0, good.Lim);
+        TPixelOrbit ob(bad, 0, 0), og(good, 0, 0);
         while (!(ob.Done() && og.Done()))
             RunPair(ob, og, 64);
         EXPECT_TRUE(ob.Raised());
         EXPECT_FALSE(og.Raised());
-        EXPECT_EQ(og.Count(), PixelCount(good, 0, 0, good.Lim));
+        EXPECT_EQ(og.Count(), PixelCount(good, 0, 0));
     }
 }
 

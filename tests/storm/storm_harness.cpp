@@ -29,7 +29,10 @@ const char* const kInvalidOpMessage = "不正な浮動小数点数演算命令";
 // a function key and a lone modifier.
 constexpr std::array<uint16_t, 10> kOtherKeys{'A', 'Z', '7', 32, 9, 36, 46, 34, 113, 16};
 
-bool OnePixelWideOrHigh(const TForm2& window) { return window.PixW == 0 || window.PixH == 0; }
+bool OnePixelWideOrHigh(const TForm2& window)
+{
+    return window.Settings().PixW == 0 || window.Settings().PixH == 0;
+}
 
 // Runs a function when the scope ends, also when a handler's error unwinds through it.
 template <class F> class AtExit {
@@ -139,8 +142,8 @@ void Storm::Register(TForm2* window, TForm* parent)
     } else {
         Violation("window " + std::to_string(record->number) +
                   " appeared outside every Start and zoom");
-        record->lim = window->Lim;
-        record->prec = window->Prec;
+        record->lim = window->Settings().Lim;
+        record->prec = window->Settings().Prec;
     }
     if (parent == form1_)
         lastStart_ = window;
@@ -228,7 +231,8 @@ void Storm::Wrap(WindowRecord& record)
         ++tally_.keys;
         switch (vk) {
         case VK_UP:
-            r->lim = static_cast<int32_t>(std::min<int64_t>(int64_t{r->lim} * 10, TForm2::MaxLim));
+            r->lim = static_cast<int32_t>(
+                std::min<int64_t>(int64_t{r->lim} * 10, TPictureSettings::MaxLim));
             break;
         case VK_DOWN: r->lim = std::max(r->lim / 10, 1); break;
         case VK_RIGHT:
@@ -238,7 +242,7 @@ void Storm::Wrap(WindowRecord& record)
         case VK_LEFT:
             // Each 150-bit pass of this window on the stack may be waiting in the yield
             // before a pixel; it computes that pixel with 150 bits when it resumes.
-            if (r->window->Prec > kStartPrecision)
+            if (r->window->Settings().Prec > kStartPrecision)
                 r->fixedPixelsAllowed += r->activePasses;
             r->prec = kStartPrecision;
             ++tally_.lefts;
@@ -287,10 +291,10 @@ void Storm::Wrap(WindowRecord& record)
             up(sender, button, shift, x, y);
             return;
         }
-        if (w->PixW == 0 || w->PixH == 0) {
+        if (w->Settings().PixW == 0 || w->Settings().PixH == 0) {
             // The zoom divides by the zero side: 0/0 when the selection starts at its edge.
             const int nearEdge =
-                w->PixW == 0 ? std::min(x, w->DragStartX) : std::min(y, w->DragStartY);
+                w->Settings().PixW == 0 ? std::min(x, w->DragStartX) : std::min(y, w->DragStartY);
             expectedErrors_.push_back(nearEdge != 0 ? kZeroDivideMessage : kInvalidOpMessage);
             up(sender, button, shift, x, y);
             return;
@@ -593,7 +597,7 @@ bool Storm::PostRandomEvent()
 void Storm::PostZoomDrag(WindowRecord& record, bool mayBeLine)
 {
     TForm2* w = record.window;
-    const int pixW = w->PixW, pixH = w->PixH;
+    const int pixW = w->Settings().PixW, pixH = w->Settings().PixH;
     int pressX, pressY, releaseX, releaseY;
     if (OnePixelWideOrHigh(*w)) {
         pressX = Uniform(0, 399);

@@ -30,8 +30,8 @@ std::string Record(storm::Storm& storm, const ErrorLog& errors)
         for (const auto& other : storm.Windows())
             if (other->window == w.Child)
                 child = other->number;
-        text << "window " << record->number << " \"" << w.Caption() << "\" Lim " << w.Lim
-             << " Prec " << w.Prec << (w.Visible() ? " shown" : " hidden")
+        text << "window " << record->number << " \"" << w.Caption() << "\" Lim " << w.Settings().Lim
+             << " Prec " << w.Settings().Prec << (w.Visible() ? " shown" : " hidden")
              << (w.Closing ? " closing" : "") << " child " << child << " state "
              << storm::WindowStateHash(w) << "\n";
     }

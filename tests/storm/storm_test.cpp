@@ -57,17 +57,19 @@ std::string CaseName(const testing::TestParamInfo<StormCase>& info)
 
 TColor FreshExtended(const TForm2& w, int x, int y)
 {
-    const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
-    const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
-    return EscapeColour(ExtendedIteratePlain(X, Y, w.Lim));
+    const Extended X =
+        PixelCoordinate(x, w.Settings().Step, w.Settings().XPosHi, w.Settings().XPosLo);
+    const Extended Y =
+        PixelCoordinate(y, w.Settings().Step, w.Settings().YPosHi, w.Settings().YPosLo);
+    return EscapeColour(ExtendedIteratePlain(X, Y, w.Settings().Lim));
 }
 
 TColor FreshFixed(const TForm2& w, int x, int y)
 {
     TFix150 cx, cy;
-    FixPoint(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), cx);
-    FixPoint(w.YPosHi, PixelLowPart(y, w.Step, w.YPosLo), cy);
-    return EscapeColour(FixIterateFrom(cx, cy, w.Lim, TOrbitCheck::NoRepeatWatch));
+    FixPoint(w.Settings().XPosHi, PixelLowPart(x, w.Settings().Step, w.Settings().XPosLo), cx);
+    FixPoint(w.Settings().YPosHi, PixelLowPart(y, w.Settings().Step, w.Settings().YPosLo), cy);
+    return EscapeColour(FixIterateFrom(cx, cy, w.Settings().Lim, TOrbitCheck::NoRepeatWatch));
 }
 
 std::string Describe(const WindowRecord& record)
@@ -99,13 +101,13 @@ std::vector<TForm2*> LiveDrawingWindows()
 void ExpectCacheHoldsTheFreshPicture(const WindowRecord& record)
 {
     const TForm2& w = *record.window;
-    ASSERT_GE(w.PixW, 0);
-    ASSERT_LE(w.PixW, 400);
-    ASSERT_GE(w.PixH, 0);
-    ASSERT_LE(w.PixH, 400);
+    ASSERT_GE(w.Settings().PixW, 0);
+    ASSERT_LE(w.Settings().PixW, 400);
+    ASSERT_GE(w.Settings().PixH, 0);
+    ASSERT_LE(w.Settings().PixH, 400);
     int fixedInAnExtendedWindow = 0;
-    for (int x = 0; x <= w.PixW; ++x) {
-        for (int y = 0; y <= w.PixH; ++y) {
+    for (int x = 0; x <= w.Settings().PixW; ++x) {
+        for (int y = 0; y <= w.Settings().PixH; ++y) {
             const TColor entry = record.closed
                 ? record.cacheAtClose[static_cast<size_t>(x) * TForm2::CacheSize + y]
                 : w.Cache[x][y];
@@ -113,10 +115,10 @@ void ExpectCacheHoldsTheFreshPicture(const WindowRecord& record)
                 continue;
             ASSERT_GE(entry, 0) << "pixel " << x << "," << y << " never computed";
             const TColor fresh =
-                Uses150Bits(w.Prec) ? FreshFixed(w, x, y) : FreshExtended(w, x, y);
+                Uses150Bits(w.Settings().Prec) ? FreshFixed(w, x, y) : FreshExtended(w, x, y);
             if (entry == fresh)
                 continue;
-            if (w.Prec == 64 && entry == FreshFixed(w, x, y)) {
+            if (w.Settings().Prec == 64 && entry == FreshFixed(w, x, y)) {
                 ++fixedInAnExtendedWindow;
                 continue;
             }
@@ -134,9 +136,10 @@ void ExpectCanvasShowsThePicture(TForm2& w)
     for (int y = 0; y < TCanvas::Height; ++y) {
         for (int x = 0; x < TCanvas::Width; ++x) {
             TColor expected = clBtnFace;
-            if (x <= w.PixW && y <= w.PixH)
+            if (x <= w.Settings().PixW && y <= w.Settings().PixH)
                 expected = w.Cache[x][y];
-            else if ((x == w.PixW + 1 && y <= w.PixH + 1) || (y == w.PixH + 1 && x <= w.PixW + 1))
+            else if ((x == w.Settings().PixW + 1 && y <= w.Settings().PixH + 1) ||
+                     (y == w.Settings().PixH + 1 && x <= w.Settings().PixW + 1))
                 expected = clWhite;
             ASSERT_EQ(w.Canvas()->Pixel(x, y), expected) << "pixel " << x << "," << y;
         }
@@ -215,8 +218,8 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
     for (const auto& record : storm.Windows()) {
         SCOPED_TRACE(Describe(*record));
         TForm2& w = *record->window;
-        EXPECT_EQ(w.Lim, record->lim);
-        EXPECT_EQ(w.Prec, record->prec);
+        EXPECT_EQ(w.Settings().Lim, record->lim);
+        EXPECT_EQ(w.Settings().Prec, record->prec);
         EXPECT_EQ(w.Child, record->lastChild);
         if (record->closed) {
             // Hidden for good, and its memory given back once its passes ended (the storm
@@ -230,8 +233,8 @@ TEST_P(StormTest, EveryWindowEndsAsItsEventsRequire)
         }
         EXPECT_FALSE(w.Closing);
         EXPECT_TRUE(w.Visible());
-        const std::string settings =
-            "Lim:" + std::to_string(w.Lim) + " Prec:" + std::to_string(w.Prec) + " P(";
+        const std::string settings = "Lim:" + std::to_string(w.Settings().Lim) +
+            " Prec:" + std::to_string(w.Settings().Prec) + " P(";
         EXPECT_EQ(w.Caption().rfind(settings, 0), 0u);
         ExpectCacheHoldsTheFreshPicture(*record);
         ExpectCanvasShowsThePicture(w);

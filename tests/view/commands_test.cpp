@@ -31,7 +31,7 @@ TEST_F(KeysTest, UpMultipliesTheLimitUpToItsMaximum)
         for (auto& column : w->Cache)
             column[0] = 7;  // every Up recomputes, also at the clamp
         Press(w, VK_UP);
-        EXPECT_EQ(w->Lim, lim);
+        EXPECT_EQ(w->Settings().Lim, lim);
         EXPECT_EQ(w->Cache[0][0], EscapeColour(1));
     }
     EXPECT_EQ(w->Caption(), "Lim:1000000000 Prec:64 P(5.000,5.000) Len(1.000E+000,1.000E+000)");
@@ -41,12 +41,12 @@ TEST_F(KeysTest, DownDividesAndStopsAtOne)
 {
     TForm2* w = Open(5, 5, 1, 1, 25);
     Press(w, VK_DOWN);
-    EXPECT_EQ(w->Lim, 2);
+    EXPECT_EQ(w->Settings().Lim, 2);
     Press(w, VK_DOWN);
-    EXPECT_EQ(w->Lim, 1);
+    EXPECT_EQ(w->Settings().Lim, 1);
     w->Cache[3][3] = 7;
     Press(w, VK_DOWN);
-    EXPECT_EQ(w->Lim, 1);
+    EXPECT_EQ(w->Settings().Lim, 1);
     EXPECT_EQ(w->Cache[3][3], EscapeColour(1));  // redrawn from scratch
 }
 
@@ -54,10 +54,10 @@ TEST_F(KeysTest, RightThenLeftSwitchThePrecision)
 {
     TForm2* w = Open(5, 5, 1, 1, 10);
     Press(w, VK_RIGHT);
-    EXPECT_EQ(w->Prec, 150);
+    EXPECT_EQ(w->Settings().Prec, 150);
     EXPECT_EQ(w->Caption(), "Lim:10 Prec:150 P(5.000,5.000) Len(1.000E+000,1.000E+000)");
     Press(w, VK_LEFT);
-    EXPECT_EQ(w->Prec, 64);
+    EXPECT_EQ(w->Settings().Prec, 64);
     w->Cache[1][1] = 7;
     Press(w, VK_LEFT);
     EXPECT_EQ(w->Cache[1][1], EscapeColour(1));
@@ -66,10 +66,9 @@ TEST_F(KeysTest, RightThenLeftSwitchThePrecision)
 TEST_F(KeysTest, EnterRepaintsFromTheCache)
 {
     TForm2* w = OpenDefault(100);
-    std::vector<TColor> before = Snapshot(*w);
-    w->YPosHi = 3;  // a recomputation would give another picture
+    MarkTheCache(*w);
     Press(w, VK_RETURN);
-    EXPECT_EQ(Snapshot(*w), before);
+    ExpectTheMarksShown(*w);
 }
 
 TEST_F(KeysTest, OtherKeysAndModifiersChangeNothing)
@@ -79,10 +78,10 @@ TEST_F(KeysTest, OtherKeysAndModifiersChangeNothing)
     for (uint16_t key : {uint16_t{65}, uint16_t{32}, uint16_t{16}, uint16_t{112}, uint16_t{0}})
         Press(w, key);
     EXPECT_EQ(w->Cache[1][1], 7);
-    EXPECT_EQ(w->Lim, 10);
+    EXPECT_EQ(w->Settings().Lim, 10);
     uint16_t up = VK_UP;
     w->FormKeyDown(w, up, TShiftState(ssShift | ssCtrl));
-    EXPECT_EQ(w->Lim, 100);
+    EXPECT_EQ(w->Settings().Lim, 100);
     EXPECT_EQ(up, VK_UP);
 }
 
@@ -109,16 +108,16 @@ TEST_F(ZoomTest, TheWorkedExampleBitForBit)
     Drag(w, 100, 150, 300, 250);
     TForm2* c = w->Child;
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(Hex(c->XPosHi), "3FFB CCCCCCCCCCC80000");
-    EXPECT_EQ(Hex(c->XPosLo), "3FCE 999A000000000000");
-    EXPECT_EQ(Hex(c->YPosHi), "BFFD 99999999999A6668");
-    EXPECT_EQ(Hex(c->YPosLo), "3FCD CCCE000000000000");
-    EXPECT_EQ(Hex(c->XLen), "3FFF 999999999999999A");
-    EXPECT_EQ(Hex(c->YLen), "3FFE 999999999999999A");
-    EXPECT_EQ(c->Lim, 50);
-    EXPECT_EQ(c->Prec, 64);
-    EXPECT_EQ(c->PixW, 400);
-    EXPECT_EQ(c->PixH, 200);
+    EXPECT_EQ(Hex(c->Settings().XPosHi), "3FFB CCCCCCCCCCC80000");
+    EXPECT_EQ(Hex(c->Settings().XPosLo), "3FCE 999A000000000000");
+    EXPECT_EQ(Hex(c->Settings().YPosHi), "BFFD 99999999999A6668");
+    EXPECT_EQ(Hex(c->Settings().YPosLo), "3FCD CCCE000000000000");
+    EXPECT_EQ(Hex(c->Settings().XLen), "3FFF 999999999999999A");
+    EXPECT_EQ(Hex(c->Settings().YLen), "3FFE 999999999999999A");
+    EXPECT_EQ(c->Settings().Lim, 50);
+    EXPECT_EQ(c->Settings().Prec, 64);
+    EXPECT_EQ(c->Settings().PixW, 400);
+    EXPECT_EQ(c->Settings().PixH, 200);
     EXPECT_EQ(c->Left(), w->Left() + 20);
     EXPECT_EQ(c->Top(), w->Top() + 20);
     EXPECT_TRUE(c->Visible());
@@ -133,9 +132,10 @@ TEST_F(ZoomTest, BackwardsDragGivesTheSameWindow)
     Drag(w, 300, 250, 100, 150);
     TForm2* backwards = w->Child;
     ASSERT_NE(backwards, forwards);
-    for (auto field : {&TForm2::XPosHi, &TForm2::XPosLo, &TForm2::YPosHi, &TForm2::YPosLo,
-                       &TForm2::XLen, &TForm2::YLen})
-        EXPECT_EQ(Hex(backwards->*field), Hex(forwards->*field));
+    for (auto field :
+         {&TPictureSettings::XPosHi, &TPictureSettings::XPosLo, &TPictureSettings::YPosHi,
+          &TPictureSettings::YPosLo, &TPictureSettings::XLen, &TPictureSettings::YLen})
+        EXPECT_EQ(Hex(backwards->Settings().*field), Hex(forwards->Settings().*field));
     EXPECT_TRUE(forwards->Visible());  // replaced in Child, not closed
 }
 
@@ -147,12 +147,12 @@ TEST_F(ZoomTest, DragFromTheCornerCarriesTheLowPartsOver)
     Drag(c, 0, 0, 200, 100);
     TForm2* g = c->Child;
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(Hex(g->XPosHi), Hex(c->XPosHi));
-    EXPECT_EQ(Hex(g->XPosLo), Hex(c->XPosLo));
-    EXPECT_EQ(Hex(g->YPosHi), Hex(c->YPosHi));
-    EXPECT_EQ(Hex(g->YPosLo), Hex(c->YPosLo));
-    EXPECT_EQ(g->XLen, 0.6L);
-    EXPECT_EQ(g->YLen, 0.3L);
+    EXPECT_EQ(Hex(g->Settings().XPosHi), Hex(c->Settings().XPosHi));
+    EXPECT_EQ(Hex(g->Settings().XPosLo), Hex(c->Settings().XPosLo));
+    EXPECT_EQ(Hex(g->Settings().YPosHi), Hex(c->Settings().YPosHi));
+    EXPECT_EQ(Hex(g->Settings().YPosLo), Hex(c->Settings().YPosLo));
+    EXPECT_EQ(g->Settings().XLen, 0.6L);
+    EXPECT_EQ(g->Settings().YLen, 0.3L);
 }
 
 TEST_F(ZoomTest, VerticalLineOpensAZeroWidthWindowThatCannotZoom)
@@ -161,8 +161,8 @@ TEST_F(ZoomTest, VerticalLineOpensAZeroWidthWindowThatCannotZoom)
     Drag(w, 100, 100, 100, 300);
     TForm2* thin = w->Child;
     ASSERT_NE(thin, nullptr);
-    EXPECT_EQ(thin->XLen, 0);
-    EXPECT_EQ(thin->PixW, 0);
+    EXPECT_EQ(thin->Settings().XLen, 0);
+    EXPECT_EQ(thin->Settings().PixW, 0);
 
     std::vector<TColor> before = Snapshot(*thin);
     EXPECT_THROW(Drag(thin, 10, 10, 50, 50), EZeroDivide);
@@ -207,7 +207,7 @@ TEST_F(ZoomTest, UpDuringAPassRecomputesEverythingNested)
     PostKeyDown(w, VK_UP);
     w->Repaint();  // the key arrives at the first yield of this pass
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(w->Lim, 1000);
+    EXPECT_EQ(w->Settings().Lim, 1000);
     ExpectCacheMatchesFreshPicture(*w);
     ExpectCanvasShowsCache(*w);
 }

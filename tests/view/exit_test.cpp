@@ -31,8 +31,8 @@ std::ostream& operator<<(std::ostream& out, const Scenario& s) { return out << s
 int ComputedEntries(const TForm2& w)
 {
     int computed = 0;
-    for (int x = 0; x <= w.PixW; ++x)
-        for (int y = 0; y <= w.PixH; ++y)
+    for (int x = 0; x <= w.Settings().PixW; ++x)
+        for (int y = 0; y <= w.Settings().PixH; ++y)
             computed += w.Cache[x][y] >= 0 ? 1 : 0;
     return computed;
 }
@@ -96,7 +96,7 @@ TEST_P(ExitDuringPasses, EveryPassStopsAtItsNextCheck)
         TForm2& w = *windows_[i];
         SCOPED_TRACE("window " + std::to_string(i));
         EXPECT_EQ(ComputedEntries(w), computedAtExit_[&w]);
-        EXPECT_LT(computedAtExit_[&w], (w.PixW + 1) * (w.PixH + 1))
+        EXPECT_LT(computedAtExit_[&w], (w.Settings().PixW + 1) * (w.Settings().PixH + 1))
             << "the picture was whole before the exit: the case shows nothing";
         EXPECT_FALSE(w.Closing) << "the windows are left as they were, for the application to end";
         EXPECT_TRUE(w.Visible());

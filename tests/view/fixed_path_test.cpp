@@ -16,8 +16,10 @@ using FixedPathTest = WindowTest;
 
 TColor FreshFixed(const TForm2& w, int x, int y)
 {
-    return EscapeColour(FixIterate(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), w.YPosHi,
-                                   PixelLowPart(y, w.Step, w.YPosLo), w.Lim));
+    return EscapeColour(
+        FixIterate(w.Settings().XPosHi, PixelLowPart(x, w.Settings().Step, w.Settings().XPosLo),
+                   w.Settings().YPosHi, PixelLowPart(y, w.Settings().Step, w.Settings().YPosLo),
+                   w.Settings().Lim));
 }
 
 // A view 1e-30 wide at the tip of a dendrite of the set (c = -i for this map, the familiar
@@ -35,8 +37,8 @@ TEST_F(FixedPathTest, DefaultPictureAt150BitsMatchesTheIteration)
 {
     TForm2* w = Open(-0.5L, -1.2L, 0.24L, 2.4L, 100, 150);  // 41 columns
     EXPECT_TRUE(errors.empty());
-    for (int x = 0; x <= w->PixW; ++x)
-        for (int y = 0; y <= w->PixH; ++y)
+    for (int x = 0; x <= w->Settings().PixW; ++x)
+        for (int y = 0; y <= w->Settings().PixH; ++y)
             ASSERT_EQ(w->Cache[x][y], FreshFixed(*w, x, y)) << x << "," << y;
     ExpectCanvasShowsCache(*w);
 }
@@ -54,7 +56,7 @@ TEST_F(FixedPathTest, DeepViewKeepsItsDetailOnlyAt150Bits)
 
     uint16_t left = VK_LEFT;
     w->FormKeyDown(w, left, TShiftState());
-    ASSERT_EQ(w->Prec, 64);
+    ASSERT_EQ(w->Settings().Prec, 64);
     colours.clear();
     for (int x = 0; x <= 400; ++x)
         for (int y = 0; y <= 400; ++y)
@@ -67,7 +69,7 @@ TEST_F(FixedPathTest, LeftDuringTheYieldBeforeAPixelStillComputesThatPixelAt150B
     DeepView v;
     // One column: the pass yields at the column, then before every pixel it computes.
     TForm2* w = Open(v.xHi, v.yHi, 0, 1e-30L, 1000, 150, v.xLo, v.yLo);
-    ASSERT_EQ(w->PixW, 0);
+    ASSERT_EQ(w->Settings().PixW, 0);
     std::vector<TColor> fixed, extended;
     for (int y = 0; y <= 400; ++y) {
         fixed.push_back(FreshFixed(*w, 0, y));
@@ -84,7 +86,7 @@ TEST_F(FixedPathTest, LeftDuringTheYieldBeforeAPixelStillComputesThatPixelAt150B
     });
     w->ApplySettings(1000, 150);
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(w->Prec, 64);
+    EXPECT_EQ(w->Settings().Prec, 64);
     for (int y = 0; y <= 400; ++y)
         ASSERT_EQ(w->Cache[0][y], y == pixel ? fixed[y] : extended[y]) << "row " << y;
     ExpectCanvasShowsCache(*w);

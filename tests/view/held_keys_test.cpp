@@ -36,7 +36,9 @@ struct Settings {
     void Apply(uint16_t key)
     {
         switch (key) {
-        case VK_UP: lim = lim > TForm2::MaxLim / 10 ? TForm2::MaxLim : lim * 10; break;
+        case VK_UP:
+            lim = lim > TPictureSettings::MaxLim / 10 ? TPictureSettings::MaxLim : lim * 10;
+            break;
         case VK_DOWN: lim = std::max(lim / 10, 1); break;
         case VK_RIGHT: prec = 150; break;
         case VK_LEFT: prec = 64; break;
@@ -88,9 +90,11 @@ protected:
 
     static TColor FreshAt(const TForm2& w, int x, int y)
     {
-        if (Uses150Bits(w.Prec))
-            return EscapeColour(FixIterate(w.XPosHi, PixelLowPart(x, w.Step, w.XPosLo), w.YPosHi,
-                                           PixelLowPart(y, w.Step, w.YPosLo), w.Lim));
+        if (Uses150Bits(w.Settings().Prec))
+            return EscapeColour(FixIterate(
+                w.Settings().XPosHi, PixelLowPart(x, w.Settings().Step, w.Settings().XPosLo),
+                w.Settings().YPosHi, PixelLowPart(y, w.Settings().Step, w.Settings().YPosLo),
+                w.Settings().Lim));
         return Fresh(w, x, y);
     }
 
@@ -98,10 +102,10 @@ protected:
     // shows it.
     static void ExpectFreshPictureShown(TForm2& w)
     {
-        ASSERT_GE(w.PixW, 399);
-        ASSERT_EQ(w.PixH, 1);
-        for (int x = 0; x <= w.PixW; ++x)
-            for (int y = 0; y <= w.PixH; ++y) {
+        ASSERT_GE(w.Settings().PixW, 399);
+        ASSERT_EQ(w.Settings().PixH, 1);
+        for (int x = 0; x <= w.Settings().PixW; ++x)
+            for (int y = 0; y <= w.Settings().PixH; ++y) {
                 ASSERT_EQ(w.Cache[x][y], FreshAt(w, x, y)) << "pixel " << x << "," << y;
                 ASSERT_EQ(w.Canvas()->Pixel(x, y), w.Cache[x][y]) << "pixel " << x << "," << y;
             }
@@ -129,8 +133,8 @@ TEST_F(HeldKeysTest, FiftyThousandPressesNestAndTheLastOneGivesThePicture)
     EXPECT_EQ(deepest, 2 * kPresses);
     EXPECT_EQ(HandlerDepth(), 0);
     EXPECT_TRUE(w->Visible());
-    EXPECT_EQ(w->Lim, expected.lim);
-    EXPECT_EQ(w->Prec, expected.prec);
+    EXPECT_EQ(w->Settings().Lim, expected.lim);
+    EXPECT_EQ(w->Settings().Prec, expected.prec);
     ExpectFreshPictureShown(*w);
 
     // What one nesting costs in this build, and the stack left below the guard at that cost.
@@ -173,8 +177,8 @@ TEST_P(GuardLoweredTest, PressesPastTheGuardAreRefusedAndThePassesBelowCarryOn)
     }
     EXPECT_EQ(HandlerDepth(), 0);
     EXPECT_TRUE(w->Visible());
-    EXPECT_EQ(w->Lim, expected.lim);
-    EXPECT_EQ(w->Prec, expected.prec);
+    EXPECT_EQ(w->Settings().Lim, expected.lim);
+    EXPECT_EQ(w->Settings().Prec, expected.prec);
     ExpectFreshPictureShown(*w);
 }
 
@@ -203,8 +207,8 @@ TEST_F(HeldKeysTest, PressesPastTheStackFloorAreRefused)
     for (int i = 0; i < handled; ++i)
         expected.Apply(keys[static_cast<size_t>(i)]);
     EXPECT_EQ(HandlerDepth(), 0);
-    EXPECT_EQ(w->Lim, expected.lim);
-    EXPECT_EQ(w->Prec, expected.prec);
+    EXPECT_EQ(w->Settings().Lim, expected.lim);
+    EXPECT_EQ(w->Settings().Prec, expected.prec);
     ExpectFreshPictureShown(*w);
 }
 
@@ -233,8 +237,8 @@ TEST_F(HeldKeysTest, ThePressPastTheGuardShowsTheErrorBox)
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(title, QString::fromStdString(Application->Title));
     EXPECT_EQ(text, QStringLiteral("スタックオーバーフロー."));
-    EXPECT_EQ(w->Lim, 10);
-    EXPECT_EQ(w->Prec, 150);
+    EXPECT_EQ(w->Settings().Lim, 10);
+    EXPECT_EQ(w->Settings().Prec, 150);
     ExpectFreshPictureShown(*w);
 }
 

@@ -3,6 +3,7 @@
 // picture and caption of the new settings, and a close ends the pass at its next check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -67,21 +68,11 @@ protected:
     // The window's picture computed afresh, pixel by pixel, on its own path.
     static void ExpectThePictureOfItsSettings(TForm2& w)
     {
-        ASSERT_EQ(w.PixW, 0);
-        ASSERT_EQ(w.PixH, 400);
-        TPixelInputs in;
-        in.Fixed = Uses150Bits(w.Prec);
-        in.Lim = w.Lim;
-        in.Prec = w.Prec;
-        in.PixW = w.PixW;
-        in.PixH = w.PixH;
-        in.XPosHi = w.XPosHi;
-        in.XPosLo = w.XPosLo;
-        in.YPosHi = w.YPosHi;
-        in.YPosLo = w.YPosLo;
-        in.Step = w.Step;
-        for (int32_t y = 0; y <= w.PixH; ++y)
-            ASSERT_EQ(w.Cache[0][y], EscapeColour(PixelCount(in, 0, y, in.Lim))) << "row " << y;
+        ASSERT_EQ(w.Settings().PixW, 0);
+        ASSERT_EQ(w.Settings().PixH, 400);
+        const TPixelInputs in(w.Settings(), Uses150Bits(w.Settings().Prec));
+        for (int32_t y = 0; y <= w.Settings().PixH; ++y)
+            ASSERT_EQ(w.Cache[0][y], EscapeColour(PixelCount(in, 0, y))) << "row " << y;
         ExpectCanvasShowsCache(w);
     }
 };
@@ -111,7 +102,7 @@ TEST_P(LongPixelTest, AKeyDuringTheLongPixelGivesThePictureOfTheNewLimit)
     });
     InitColumn(w, GetParam().lim);
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(w->Lim, GetParam().lim * 10);
+    EXPECT_EQ(w->Settings().Lim, GetParam().lim * 10);
     EXPECT_EQ(w->Caption().rfind("Lim:" + std::to_string(GetParam().lim * 10) + " Prec:", 0), 0u)
         << w->Caption();
     ExpectThePictureOfItsSettings(*w);
@@ -142,6 +133,57 @@ TEST_P(LongPixelTest, ClosingDuringTheLongPixelEndsThePass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, LongPixelTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<LongPixelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Right arrives while a 64-bit pixel is worked out. On its path the pixel's inputs are the same
+// as before (the same limit and view), but the settings are not: the count being worked out is
+// not used, and the pixel shows the colour the nested 150-bit pass gave it. The column's low
+// part, below half a unit in the last place of its high part, is lost on the 64-bit path only,
+// and the limit lies between the two paths' counts of the long pixel: it escapes on one path
+// and not on the other.
+using PrecisionDuringALongPixelTest = LongPixelTest;
+
+TEST_P(PrecisionDuringALongPixelTest, RightGivesThePictureAt150Bits)
+{
+    const Extended step = 0x1p-10L;
+    const Extended xHi = -0.25L - GetParam().epsilon, xLo = -1e-20L;
+    TPixelInputs in;
+    in.Lim = GetParam().lim;
+    in.PixH = 400;
+    in.XPosHi = xHi;
+    in.XPosLo = xLo;
+    in.YPosHi = -0.25L;
+    in.Step = step;
+    const int32_t count64 = PixelCount(in, 0, kLongRow);
+    in.Fixed = true;
+    const int32_t count150 = PixelCount(in, 0, kLongRow);
+    ASSERT_NE(count64, count150) << "the long pixel does not tell the two paths apart";
+    const int32_t lim = std::max(count64, count150) - 1;
+
+    TForm2* w = NewWindow();
+    bool pressed = false;
+    AtYield(1 + 5, [&] {
+        EXPECT_EQ(w->Cache[0][kLongRow], -1) << "the long pixel was already done";
+        EXPECT_NE(w->Cache[0][kLongRow - 1], -1) << "the pass has not reached the long pixel";
+        pressed = true;
+        uint16_t right = VK_RIGHT;
+        w->FormKeyDown(w, right, TShiftState());
+    });
+    w->InitView(lim, 64, 20, 20, xHi, xLo, -0.25L, 0, step / 4, 400 * step);
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(w->Settings().Prec, 150);
+    EXPECT_TRUE(errors.empty());
+    ExpectThePictureOfItsSettings(*w);
+}
+
+const LongPixelCase kPrecisionCases[] = {
+    {"OneThread", 64, 2e-14L, 30000000, 1},
+    {"TwoThreads", 64, 2e-14L, 30000000, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Path64, PrecisionDuringALongPixelTest, testing::ValuesIn(kPrecisionCases),
                          [](const testing::TestParamInfo<LongPixelCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -69,7 +69,8 @@ protected:
         for (const ReportedError& e : errors)
             outcome.errors.push_back(std::string(e.type->name()) + ": " + e.message);
         for (TForm2* f = w; f != nullptr; f = f->Child) {
-            WindowOutcome o{f->Caption(), f->Lim, f->Prec, f->Visible(), {}, Snapshot(*f)};
+            WindowOutcome o{f->Caption(), f->Settings().Lim, f->Settings().Prec, f->Visible(),
+                            {},           Snapshot(*f)};
             for (const auto& column : f->Cache)
                 o.cache.insert(o.cache.end(), std::begin(column), std::end(column));
             outcome.windows.push_back(std::move(o));

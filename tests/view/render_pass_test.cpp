@@ -27,16 +27,15 @@ TEST_F(RenderPassTest, DefaultPictureFillsTheCacheAndTheCanvas)
 TEST_F(RenderPassTest, RepaintFromAFullCacheComputesNothing)
 {
     TForm2* w = OpenDefault();
-    std::vector<TColor> before = Snapshot(*w);
-    w->XPosHi = 0.25L;  // a pass that computed anything would now draw another picture
+    MarkTheCache(*w);
     w->Repaint();
-    EXPECT_EQ(Snapshot(*w), before);
+    ExpectTheMarksShown(*w);
 }
 
 TEST_F(RenderPassTest, WideViewShowsFrameRowAndBackground)
 {
     TForm2* w = Open(-2.0L, -0.75L, 3.0L, 1.5L, 50);
-    ASSERT_EQ(w->PixH, 200);
+    ASSERT_EQ(w->Settings().PixH, 200);
     for (int x = 0; x < 400; ++x) {
         ASSERT_EQ(w->Canvas()->Pixel(x, 200), w->Cache[x][200]);
         ASSERT_EQ(w->Canvas()->Pixel(x, 201), clWhite);
@@ -48,7 +47,7 @@ TEST_F(RenderPassTest, WideViewShowsFrameRowAndBackground)
 TEST_F(RenderPassTest, OneColumnPictureHasItsFrameAtColumnOne)
 {
     TForm2* w = Open(-0.5L, -1.2L, 0, 2.4L, 50);
-    ASSERT_EQ(w->PixW, 0);
+    ASSERT_EQ(w->Settings().PixW, 0);
     for (int y = 0; y < 400; ++y) {
         ASSERT_EQ(w->Canvas()->Pixel(0, y), w->Cache[0][y]);
         ASSERT_EQ(w->Canvas()->Pixel(1, y), clWhite);
@@ -72,7 +71,7 @@ TEST_F(RenderPassTest, SettingsChangedDuringAYieldRunANestedPass)
     AtYield(30, [w] { w->ApplySettings(10, 64); });
     w->ApplySettings(1000, 64);
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(w->Lim, 10);
+    EXPECT_EQ(w->Settings().Lim, 10);
     ExpectCacheMatchesFreshPicture(*w);
     ExpectCanvasShowsCache(*w);
 }
@@ -152,8 +151,8 @@ TEST_F(RenderPassTest, SubnormalStepPastTheCacheIsARangeError)
     const Extended tiny = std::numeric_limits<Extended>::denorm_min();
     // One row, and 2.5 units of the smallest step rounded to 2: 501 columns.
     TForm2* w = Open(-0.5L, -1.2L, 1000 * tiny, 0, 5);
-    ASSERT_EQ(w->PixW, 500);
-    ASSERT_EQ(w->PixH, 0);
+    ASSERT_EQ(w->Settings().PixW, 500);
+    ASSERT_EQ(w->Settings().PixH, 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(*errors[0].type, typeid(ERangeError));
     EXPECT_EQ(errors[0].message, "範囲チェックエラー");

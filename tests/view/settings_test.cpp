@@ -26,8 +26,8 @@ TEST_P(CaptionCases, CaptionAndPictureSize)
     const CaptionCase& c = GetParam();
     TForm2* w = OpenWithoutPass(c.xHi, c.yHi, c.xLen, c.yLen, c.lim, c.prec);
     EXPECT_EQ(w->Caption(), c.caption);
-    EXPECT_EQ(w->PixW, c.pixW);
-    EXPECT_EQ(w->PixH, c.pixH);
+    EXPECT_EQ(w->Settings().PixW, c.pixW);
+    EXPECT_EQ(w->Settings().PixH, c.pixH);
     EXPECT_TRUE(w->Visible());
 }
 
@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Views, CaptionCases, testing::ValuesIn(kCaptions),
 TEST_F(SettingsTest, DefaultViewStepAndCache)
 {
     TForm2* w = OpenWithoutPass(-0.5L, -1.2L, 2.4L, 2.4L);
-    EXPECT_EQ(w->Step, 2.4L / 400);
-    EXPECT_EQ(w->Lim, 1000);
-    EXPECT_EQ(w->Prec, 64);
+    EXPECT_EQ(w->Settings().Step, 2.4L / 400);
+    EXPECT_EQ(w->Settings().Lim, 1000);
+    EXPECT_EQ(w->Settings().Prec, 64);
     EXPECT_FALSE(w->Closing);
     EXPECT_EQ(w->Left(), 20);
     EXPECT_EQ(w->Top(), 20);
@@ -82,7 +82,7 @@ TEST_F(SettingsTest, DefaultViewStepAndCache)
 TEST_F(SettingsTest, WideViewStep)
 {
     TForm2* w = OpenWithoutPass(-2.0L, -0.75L, 3.0L, 1.5L);
-    EXPECT_EQ(w->Step, 0.0075L);
+    EXPECT_EQ(w->Settings().Step, 0.0075L);
 }
 
 TEST_F(SettingsTest, NewWindowStartsHiddenAndZero)
@@ -90,7 +90,7 @@ TEST_F(SettingsTest, NewWindowStartsHiddenAndZero)
     TForm2* w = NewWindow();
     EXPECT_FALSE(w->Visible());
     EXPECT_EQ(w->Caption(), "Form2");
-    EXPECT_EQ(w->Lim, 0);
+    EXPECT_EQ(w->Settings().Lim, 0);
     EXPECT_EQ(w->Child, nullptr);
     EXPECT_EQ(w->Cache[400][400], 0);
 }
@@ -100,9 +100,9 @@ TEST_F(SettingsTest, ZeroLengthsNeverShowTheWindow)
     TForm2* w = OpenWithoutPass(-0.5L, -1.2L, 0, 0, 5, 80);
     EXPECT_FALSE(w->Visible());
     EXPECT_EQ(w->Caption(), "Form2");
-    EXPECT_EQ(w->Lim, 5);
-    EXPECT_EQ(w->Prec, 80);
-    EXPECT_EQ(w->Step, 0);
+    EXPECT_EQ(w->Settings().Lim, 5);
+    EXPECT_EQ(w->Settings().Prec, 80);
+    EXPECT_EQ(w->Settings().Step, 0);
     EXPECT_EQ(w->Cache[0][0], 0);  // not cleared
 }
 
@@ -114,7 +114,7 @@ TEST_F(SettingsTest, BothLengthsNegativeFailInTheLogarithm)
     EXPECT_FALSE(w->Visible());
     EXPECT_EQ(w->Caption(), "Form2");
     EXPECT_EQ(w->Cache[0][0], -1);  // steps 5 and 6 ran
-    EXPECT_EQ(w->PixW, TruncToInt32(-1.0L / w->Step));
+    EXPECT_EQ(w->Settings().PixW, TruncToInt32(-1.0L / w->Settings().Step));
 }
 
 TEST_F(SettingsTest, CoordinateTooLargeToPrint)
@@ -131,10 +131,10 @@ TEST_F(SettingsTest, NegativeQuotientBeyond32BitsIsARangeError)
     TForm2* w = NewWindow();
     w->OnPaint = [](TObject*) {};
     EXPECT_THROW(w->InitView(7, 64, 20, 20, 0, 0, 0, 0, 1.0L, -1e10L), ERangeError);
-    EXPECT_EQ(w->Lim, 7);
-    EXPECT_EQ(w->Step, 1.0L / 400);
-    EXPECT_EQ(w->PixW, 400);  // stored before the failing row count
-    EXPECT_EQ(w->PixH, 0);
+    EXPECT_EQ(w->Settings().Lim, 7);
+    EXPECT_EQ(w->Settings().Step, 1.0L / 400);
+    EXPECT_EQ(w->Settings().PixW, 400);  // stored before the failing row count
+    EXPECT_EQ(w->Settings().PixH, 0);
     EXPECT_FALSE(w->Visible());
 }
 
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, NegativeQuotientBeyond64BitsIsInvalid)
     TForm2* w = NewWindow();
     w->OnPaint = [](TObject*) {};
     EXPECT_THROW(w->InitView(7, 64, 20, 20, 0, 0, 0, 0, -1e30L, 1.0L), EInvalidOp);
-    EXPECT_EQ(w->PixW, 0);
+    EXPECT_EQ(w->Settings().PixW, 0);
 }
 
 // A quotient beyond the Extended range is an overflow, as for every other Extended operation,
@@ -166,8 +166,8 @@ TEST_F(SettingsTest, QuotientBeyondTheExtendedRangeOverflows)
         EXPECT_EQ(reference::RaisedMessage<EOverflow>(
                       [&] { w->InitView(7, 64, 20, 20, 0, 0, 0, 0, row.xLen, row.yLen); }),
                   "浮動小数点数のオーバーフロー");
-        EXPECT_EQ(w->Lim, 7);
-        EXPECT_EQ(w->PixW, row.pixW);
+        EXPECT_EQ(w->Settings().Lim, 7);
+        EXPECT_EQ(w->Settings().PixW, row.pixW);
         EXPECT_FALSE(w->Visible());
         EXPECT_EQ(w->Caption(), "Form2");
     }
@@ -179,7 +179,7 @@ TEST_F(SettingsTest, EveryApplyClearsTheWholeCache)
     for (auto& column : w->Cache)
         for (int32_t& entry : column)
             entry = 5;
-    w->ApplySettings(w->Lim, w->Prec);  // the same settings again
+    w->ApplySettings(w->Settings().Lim, w->Settings().Prec);  // the same settings again
     for (auto& column : w->Cache)
         for (int32_t entry : column)
             ASSERT_EQ(entry, -1);  // also beyond PixH

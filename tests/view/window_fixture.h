@@ -93,23 +93,43 @@ protected:
     // The colour of pixel (x, y) computed afresh from the window's view with the 64-bit path.
     static TColor Fresh(const TForm2& w, int x, int y)
     {
-        const Extended X = PixelCoordinate(x, w.Step, w.XPosHi, w.XPosLo);
-        const Extended Y = PixelCoordinate(y, w.Step, w.YPosHi, w.YPosLo);
-        return EscapeColour(ExtendedIteratePlain(X, Y, w.Lim));
+        const Extended X =
+            PixelCoordinate(x, w.Settings().Step, w.Settings().XPosHi, w.Settings().XPosLo);
+        const Extended Y =
+            PixelCoordinate(y, w.Settings().Step, w.Settings().YPosHi, w.Settings().YPosLo);
+        return EscapeColour(ExtendedIteratePlain(X, Y, w.Settings().Lim));
     }
 
     static void ExpectCacheMatchesFreshPicture(const TForm2& w)
     {
-        for (int x = 0; x <= w.PixW; ++x)
-            for (int y = 0; y <= w.PixH; ++y)
+        for (int x = 0; x <= w.Settings().PixW; ++x)
+            for (int y = 0; y <= w.Settings().PixH; ++y)
                 ASSERT_EQ(w.Cache[x][y], Fresh(w, x, y)) << "pixel " << x << "," << y;
     }
 
     static void ExpectCanvasShowsCache(TForm2& w)
     {
-        for (int x = 0; x <= std::min(w.PixW, 399); ++x)
-            for (int y = 0; y <= std::min(w.PixH, 399); ++y)
+        for (int x = 0; x <= std::min(w.Settings().PixW, 399); ++x)
+            for (int y = 0; y <= std::min(w.Settings().PixH, 399); ++y)
                 ASSERT_EQ(w.Canvas()->Pixel(x, y), w.Cache[x][y]) << "pixel " << x << "," << y;
+    }
+
+    // A colour of its own for every cache entry, which a pixel computed again would replace.
+    static TColor Mark(int x, int y) { return x * TForm2::CacheSize + y + 1; }
+    static void MarkTheCache(TForm2& w)
+    {
+        for (int x = 0; x < TForm2::CacheSize; ++x)
+            for (int y = 0; y < TForm2::CacheSize; ++y)
+                w.Cache[x][y] = Mark(x, y);
+    }
+    // The cache and the canvas still hold the marks: nothing was computed again.
+    static void ExpectTheMarksShown(TForm2& w)
+    {
+        for (int x = 0; x <= std::min(w.Settings().PixW, 399); ++x)
+            for (int y = 0; y <= std::min(w.Settings().PixH, 399); ++y) {
+                ASSERT_EQ(w.Cache[x][y], Mark(x, y)) << "pixel " << x << "," << y;
+                ASSERT_EQ(w.Canvas()->Pixel(x, y), Mark(x, y)) << "pixel " << x << "," << y;
+            }
     }
 
     static std::vector<TColor> Snapshot(TForm2& w)
