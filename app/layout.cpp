@@ -1,5 +1,5 @@
 // The main form's stored layout: its properties and controls in creation order.
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
 #include "platform/runtime/main_stack.h"

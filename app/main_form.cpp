@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
 #include "platform/forms/params.h"

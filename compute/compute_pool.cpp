@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-#include "compute/colour_cache.h"
+#include "compute/picture_settings.h"
 #include "compute/slot_wait.h"
 #include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
@@ -21,8 +21,8 @@ int workerStartLimit = -1;  // user-interface thread only
 }  // namespace
 
 TPixelRequest::TPixelRequest(const TPixelInputs& inputs)
-    : Inputs(inputs), Columns(std::min(inputs.PixW, TColourCache::Size - 1) + 1),
-      Rows(std::min(inputs.PixH, TColourCache::Size - 1) + 1), Pixels(Columns * Rows),
+    : Inputs(inputs), Columns(std::min(inputs.PixW, TPictureSettings::ReachableSide - 1) + 1),
+      Rows(std::min(inputs.PixH, TPictureSettings::ReachableSide - 1) + 1), Pixels(Columns * Rows),
       slots_(new std::atomic<uint32_t>[static_cast<size_t>(Pixels)]())
 {
 }

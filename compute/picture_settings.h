@@ -40,6 +40,8 @@ struct TPictureSettings {
     static constexpr int32_t StartPrec = MinPrec;
     // The picture's client area, pixels each way: the larger length spans it.
     static constexpr int32_t ClientSize = 400;
+    // Columns and rows a pass can reach, 0 .. ClientSize: the colour cache's side.
+    static constexpr int32_t ReachableSide = ClientSize + 1;
 
     // Every field starts at zero, as in a window no settings have reached yet.
     int32_t Lim = 0;

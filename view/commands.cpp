@@ -1,4 +1,6 @@
-#include "view/Zephrane10.h"
+// The keyboard and mouse commands of a drawing window: the arrows, Enter and Esc, and the
+// rubber band whose release opens a zoom window on the rectangle it shows.
+#include "view/drawing_window.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 #include "compute/palette.h"
 #include "compute/pixel_count.h"

@@ -1,4 +1,6 @@
-#include "view/Zephrane10.h"
+// A drawing window's settings and lifetime: its view, ApplySettings (caption, picture size,
+// a new picture), and closing along the chain of windows it opened.
+#include "view/drawing_window.h"
 
 #include "compute/pixel_count.h"
 #include "coord/coordinates.h"

@@ -1,4 +1,4 @@
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 // The stored layout every new drawing window receives: hidden, captioned "Form2".
 // The picture's client area is the whole canvas.

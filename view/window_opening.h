@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 #include "view/out_of_memory.h"
 
 // A drawing window opens this far right of and below the form that opens it.

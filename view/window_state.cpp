@@ -1,6 +1,6 @@
 // What the settings, the render pass and the commands all read or release of a window's state;
 // it calls none of them, so they meet here rather than in each other.
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 #include "platform/runtime/checked.h"
 

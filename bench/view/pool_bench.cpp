@@ -16,7 +16,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
 #include "tests/support/compute_pool_hooks.h"
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 namespace {
 

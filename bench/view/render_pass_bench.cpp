@@ -9,7 +9,7 @@
 #include "compute/extended_iteration.h"
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 namespace {
 

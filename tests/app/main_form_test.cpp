@@ -7,7 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
 #include "platform/runtime/errors.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 #include "compute/compute_pool.h"
 #include "platform/forms/application.h"
 #include "platform/forms/handler.h"

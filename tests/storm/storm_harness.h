@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/Zephrane00.h"
+#include "app/main_form.h"
 
 namespace storm {
 

@@ -17,7 +17,7 @@
 #include "compute/pixel_count.h"
 #include "platform/forms/application.h"
 #include "tests/support/synthetic_input.h"
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 struct ReportedError {
     const std::type_info* type;

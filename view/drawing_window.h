@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "compute/colour_cache.h"
+#include "view/colour_cache.h"
 #include "compute/picture_settings.h"
 #include "compute/pixel_job.h"
 #include "platform/forms/form.h"

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "compute/picture_settings.h"
+
 class TColourCache {
 public:
-    static constexpr int32_t Size = 401;  // columns and rows; a pool request covers no more
+    static constexpr int32_t Size = TPictureSettings::ReachableSide;  // columns and rows
     using TColumn = int32_t[Size];
 
     TColourCache() : columns_(new TColumn[Size]()) {}  // every entry 0

@@ -4,7 +4,7 @@
 #include "platform/forms/button.h"
 #include "platform/forms/form.h"
 #include "platform/forms/label.h"
-#include "view/Zephrane10.h"
+#include "view/drawing_window.h"
 
 class TForm1 : public TForm {
 public:
