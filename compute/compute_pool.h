@@ -70,8 +70,10 @@ private:
     bool Claim(int32_t index, uint32_t by);
 
     std::unique_ptr<std::atomic<uint32_t>[]> slots_;
-    std::atomic<int64_t> cursor_{0};
-    std::atomic<bool> dropped_{false};
+    // Written by every thread at every pixel: a cache line of its own, away from the reference
+    // count and the inputs that the pass reads at every pixel.
+    alignas(64) std::atomic<int64_t> cursor_{0};
+    alignas(64) std::atomic<bool> dropped_{false};
     std::atomic<int32_t> waiters_{0};  // threads in WaitWhile
 };
 

@@ -6,23 +6,23 @@
 
 namespace {
 
-// The 150-bit path's point c of pixel (x, y): both low parts (whose only error is EOverflow),
-// then the conversions of x and of y, as FixIterate makes them.
-TFixSlicedOrbit FixedOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
-{
-    const Extended xLo = PixelLowPart(x, in.Step, in.XPosLo);
-    const Extended yLo = PixelLowPart(y, in.Step, in.YPosLo);
-    TFix150 cx, cy;
-    FixPoint(in.XPosHi, xLo, cx);
-    FixPoint(in.YPosHi, yLo, cy);
-    return TFixSlicedOrbit(cx, cy, lim);
-}
+using TEitherOrbit = std::variant<TExtendedOrbit, TFixSlicedOrbit>;
 
-TExtendedOrbit ExtendedOrbit(const TPixelInputs& in, int32_t x, int32_t y, int32_t lim)
+// The orbit made in place on its path. The 150-bit point c of pixel (x, y): both low parts
+// (whose only error is EOverflow), then the conversions of x and of y, as FixIterate makes them.
+TEitherOrbit OrbitOf(const TPixelInputs& in, int32_t x, int32_t y)
 {
+    if (in.Fixed) {
+        const Extended xLo = PixelLowPart(x, in.Step, in.XPosLo);
+        const Extended yLo = PixelLowPart(y, in.Step, in.YPosLo);
+        TFix150 cx, cy;
+        FixPoint(in.XPosHi, xLo, cx);
+        FixPoint(in.YPosHi, yLo, cy);
+        return TEitherOrbit(std::in_place_type<TFixSlicedOrbit>, cx, cy, in.Lim);
+    }
     const Extended X = PixelCoordinate(x, in.Step, in.XPosHi, in.XPosLo);
     const Extended Y = PixelCoordinate(y, in.Step, in.YPosHi, in.YPosLo);
-    return TExtendedOrbit(X, Y, lim);
+    return TEitherOrbit(std::in_place_type<TExtendedOrbit>, X, Y, in.Lim);
 }
 
 // The last iteration of a slice of `iterations` from `reached`, within the int32_t range.
@@ -35,8 +35,7 @@ int32_t SliceEnd(int32_t reached, int32_t iterations)
 }  // namespace
 
 TPixelOrbit::TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y)
-    : orbit_(in.Fixed ? decltype(orbit_)(FixedOrbit(in, x, y, in.Lim))
-                      : decltype(orbit_)(ExtendedOrbit(in, x, y, in.Lim)))
+    : orbit_(OrbitOf(in, x, y))
 {
 }
 

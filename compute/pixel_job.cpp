@@ -42,29 +42,30 @@ void TPixelJob::Drop()
 
 // The request whose slot holds pixel (x, y) for these inputs, or null: the pass then computes
 // the pixel alone.
-std::shared_ptr<TPixelRequest> TPixelJob::RequestFor(const TPixelInputs& inputs, int32_t x,
-                                                     int32_t y) const
+TPixelRequest* TPixelJob::RequestFor(const TPixelInputs& inputs, int32_t x, int32_t y) const
 {
     if (request_ == nullptr || request_->Inputs != inputs || x >= request_->Columns ||
         y >= request_->Rows)
         return nullptr;
-    return request_;
+    return request_.get();
 }
 
 // A request dropped meanwhile still holds the counts recorded in it, and the inputs they are
-// for are still the pixel's: the pass takes them, but no worker starts a new one.
+// for are still the pixel's: the pass takes them, but no worker starts a new one. The request
+// is held only where events may run; a count that is ready costs no reference.
 TAfterYield TPixelJob::Count(const TPixelInputs& inputs, int32_t x, int32_t y,
                              TYieldPoint& yieldPoint, int32_t& count)
 {
-    std::shared_ptr<TPixelRequest> request;
+    std::shared_ptr<TPixelRequest> held;
     for (;;) {
-        if (std::shared_ptr<TPixelRequest> current = RequestFor(inputs, x, y))
-            request = std::move(current);
+        TPixelRequest* request = RequestFor(inputs, x, y);
+        if (request == nullptr)
+            request = held.get();
         int32_t index = -1;
         uint32_t state = TPixelRequest::kNone;
         if (request != nullptr) {
             TComputePool* pool = ComputePool();
-            if (request == request_ && pool != nullptr)
+            if (request == request_.get() && pool != nullptr)
                 pool->Focus(request_);  // a pass of another window may have had the workers
             index = request->Index(x, y);
             state = request->Slot(index).load(std::memory_order_acquire);
@@ -74,10 +75,12 @@ TAfterYield TPixelJob::Count(const TPixelInputs& inputs, int32_t x, int32_t y,
             NoteCountTakenFromPool();
             return TAfterYield::Same;
         }
+        if (request == request_.get() && request != nullptr)
+            held = request_;
         TAfterYield after = TAfterYield::Same;
         const TStep step = state == TPixelRequest::kWorker
-            ? WaitForWorker(request, index, yieldPoint, after)
-            : ComputeHere(inputs, x, y, request, index, state, yieldPoint, after, count);
+            ? WaitForWorker(held, index, yieldPoint, after)
+            : ComputeHere(inputs, x, y, held, index, state, yieldPoint, after, count);
         if (step == TStep::Counted)
             return TAfterYield::Same;
         if (step == TStep::Yielded && after != TAfterYield::Same)
@@ -112,6 +115,7 @@ TPixelJob::TStep TPixelJob::ComputeHere(const TPixelInputs& inputs, int32_t x, i
                                         int32_t index, uint32_t state, TYieldPoint& yieldPoint,
                                         TAfterYield& after, int32_t& count)
 {
+    bool sliceFirst = true;  // the job's orbit runs a slice before the first yield
     if (state == TPixelRequest::kEmpty) {
         std::atomic<uint32_t>& slot = request->Slot(index);
         if (!slot.compare_exchange_strong(state, TPixelRequest::kPass, std::memory_order_acquire))
@@ -122,25 +126,32 @@ TPixelJob::TStep TPixelJob::ComputeHere(const TPixelInputs& inputs, int32_t x, i
         TComputePool* pool = ComputePool();
         if (wasIdle && !request->Dropped() && pool != nullptr)
             pool->Wake();
-        StartOrbit(inputs, x, y, request, index);
+        if (FirstSlice(inputs, x, y, request, index, count))
+            return TStep::Counted;
+        sliceFirst = false;
     } else if (!OrbitIsFor(inputs, x, y)) {
         // kPass with no orbit left here (the job was dropped meanwhile) is taken over.
         const bool holdsSlot = state == TPixelRequest::kPass;
-        StartOrbit(inputs, x, y, holdsSlot ? request : nullptr, holdsSlot ? index : -1);
+        if (FirstSlice(inputs, x, y, holdsSlot ? request : nullptr, holdsSlot ? index : -1, count))
+            return TStep::Counted;
+        sliceFirst = false;
     }
     for (;;) {
-        bool done = false;
-        try {
-            done = orbit_->orbit.Run(TPixelRequest::kSliceIterations);
-        } catch (...) {
-            GiveBackOrbit();
-            throw;
+        if (sliceFirst) {
+            bool done = false;
+            try {
+                done = orbit_->orbit.Run(TPixelRequest::kSliceIterations);
+            } catch (...) {
+                GiveBackOrbit();
+                throw;
+            }
+            if (done) {
+                count = orbit_->orbit.Count();
+                RecordOrbit();
+                return TStep::Counted;
+            }
         }
-        if (done) {
-            count = orbit_->orbit.Count();
-            RecordOrbit();
-            return TStep::Counted;
-        }
+        sliceFirst = true;
         after = yieldPoint.Yield();
         if (after != TAfterYield::Same)
             return TStep::Yielded;
@@ -152,6 +163,32 @@ TPixelJob::TStep TPixelJob::ComputeHere(const TPixelInputs& inputs, int32_t x, i
             return TStep::Counted;
         }
     }
+}
+
+// A new orbit's first slice runs on the stack: most pixels end within it. One that goes on is
+// kept in the job, where a pass of this window that runs in a yield continues it. True with
+// the count recorded in the slot it holds, if any; an error gives the slot up as nothing.
+bool TPixelJob::FirstSlice(const TPixelInputs& inputs, int32_t x, int32_t y,
+                           const std::shared_ptr<TPixelRequest>& request, int32_t index,
+                           int32_t& count)
+{
+    try {
+        TPixelOrbit orbit(inputs, x, y);
+        NoteOrbitStarted();
+        if (!orbit.Run(TPixelRequest::kSliceIterations)) {
+            GiveBackOrbit();
+            orbit_.emplace(TOrbitInProgress{inputs, x, y, request, index, orbit});
+            return false;
+        }
+        count = orbit.Count();
+    } catch (...) {
+        if (request != nullptr)
+            request->Record(index, TPixelRequest::kNone);
+        throw;
+    }
+    if (request != nullptr)
+        request->Record(index, static_cast<uint32_t>(count) + TPixelRequest::kCount);
+    return true;
 }
 
 // One slice of the job's orbit ahead of the pass, or a new one on the next pixel nobody has

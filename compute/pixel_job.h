@@ -63,12 +63,14 @@ private:
         TPixelOrbit orbit;
     };
 
-    std::shared_ptr<TPixelRequest> RequestFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
+    TPixelRequest* RequestFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
     TStep WaitForWorker(const std::shared_ptr<TPixelRequest>& request, int32_t index,
                         TYieldPoint& yieldPoint, TAfterYield& after);
     TStep ComputeHere(const TPixelInputs& inputs, int32_t x, int32_t y,
                       const std::shared_ptr<TPixelRequest>& request, int32_t index, uint32_t state,
                       TYieldPoint& yieldPoint, TAfterYield& after, int32_t& count);
+    bool FirstSlice(const TPixelInputs& inputs, int32_t x, int32_t y,
+                    const std::shared_ptr<TPixelRequest>& request, int32_t index, int32_t& count);
     bool WorkAhead(const std::shared_ptr<TPixelRequest>& request);
     bool OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
     void StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
