@@ -35,15 +35,14 @@ struct TWorkerPixel {
     std::optional<TPixelOrbit> orbit;
 };
 
-// The slot's last state for a finished orbit: a worker records no error, the pass raises it in
-// its own order when it comes to the pixel (errors arise within the first two iterations).
-uint32_t FinalState(const TPixelOrbit& orbit)
-{
-    return orbit.Raised() ? TPixelRequest::kNone
-                          : static_cast<uint32_t>(orbit.Count()) + TPixelRequest::kCount;
-}
-
 }  // namespace
+
+// No error is recorded: the pass raises it in its own order when it comes to the pixel (errors
+// arise within the first two iterations).
+uint32_t TPixelRequest::FinalState(const TPixelOrbit& orbit)
+{
+    return orbit.Raised() ? kNone : static_cast<uint32_t>(orbit.Count()) + kCount;
+}
 
 bool TPixelRequest::ComputeNextPair(const std::stop_token& stop)
 {

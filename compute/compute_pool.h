@@ -56,6 +56,8 @@ public:
     // Workers start after index from now on (the pass is there).
     void MoveCursorAfter(int32_t index, bool& wasIdle);
 
+    // The slot's last state for a finished orbit: its count, or kNone where it raised.
+    static uint32_t FinalState(const TPixelOrbit& orbit);
     // Stores a slot's last state (a count, kNone, or kEmpty for a pixel given back) and wakes
     // whoever waits for it.
     void Record(int32_t index, uint32_t state);

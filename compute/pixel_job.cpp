@@ -207,10 +207,13 @@ bool TPixelJob::WorkAhead(const std::shared_ptr<TPixelRequest>& request)
     if (index < 0)
         return false;
     const int32_t x = index / request->Rows, y = index % request->Rows;
+    orbit_.reset();  // empty or finished: its count is recorded
     try {
-        StartOrbit(request->Inputs, x, y, request, index);
+        orbit_.emplace(TOrbitInProgress{request->Inputs, x, y, request, index,
+                                        TPixelOrbit(request->Inputs, x, y)});
+        NoteOrbitStarted();
     } catch (...) {
-        request->Record(index, TPixelRequest::kNone);
+        request->Record(index, TPixelRequest::kNone);  // the pass raises it in its order
     }
     return true;
 }
@@ -219,22 +222,6 @@ bool TPixelJob::OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) con
 {
     return orbit_.has_value() && orbit_->x == x && orbit_->y == y && !orbit_->orbit.Raised() &&
         orbit_->inputs == inputs;
-}
-
-// Replaces the orbit in progress, giving back the slot it held. The point's conversion may
-// raise: the slot claimed for it is then given up.
-void TPixelJob::StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
-                           const std::shared_ptr<TPixelRequest>& request, int32_t index)
-{
-    GiveBackOrbit();
-    try {
-        orbit_.emplace(TOrbitInProgress{inputs, x, y, request, index, TPixelOrbit(inputs, x, y)});
-        NoteOrbitStarted();
-    } catch (...) {
-        if (request != nullptr)
-            request->Record(index, TPixelRequest::kNone);
-        throw;
-    }
 }
 
 // An orbit given up unfinished frees its slot for whoever comes next.
@@ -251,9 +238,5 @@ void TPixelJob::RecordOrbit()
 {
     if (orbit_->request == nullptr)
         return;
-    const TPixelOrbit& orbit = orbit_->orbit;
-    orbit_->request->Record(orbit_->index,
-                            orbit.Raised() ? TPixelRequest::kNone
-                                           : static_cast<uint32_t>(orbit.Count()) +
-                                               TPixelRequest::kCount);
+    orbit_->request->Record(orbit_->index, TPixelRequest::FinalState(orbit_->orbit));
 }

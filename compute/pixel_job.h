@@ -73,8 +73,6 @@ private:
                     const std::shared_ptr<TPixelRequest>& request, int32_t index, int32_t& count);
     bool WorkAhead(const std::shared_ptr<TPixelRequest>& request);
     bool OrbitIsFor(const TPixelInputs& inputs, int32_t x, int32_t y) const;
-    void StartOrbit(const TPixelInputs& inputs, int32_t x, int32_t y,
-                    const std::shared_ptr<TPixelRequest>& request, int32_t index);
     void GiveBackOrbit();
     void RecordOrbit();
 

@@ -172,12 +172,12 @@ std::string ScreenScaleFactorsAtLeastOne(std::string_view value)
     size_t start = 0;
     while (true) {
         const size_t end = std::min(value.find(';', start), value.size());
-        const std::string_view spec = value.substr(start, end - start);
-        const size_t equals = spec.rfind('=');
+        const std::string_view entry = value.substr(start, end - start);
+        const size_t equals = entry.rfind('=');
         const size_t factorAt = equals == std::string_view::npos || equals == 0 ? 0 : equals + 1;
-        result += IsFactorBelowOne(spec.substr(factorAt))
-            ? std::string(spec.substr(0, factorAt)) + "1"
-            : std::string(spec);
+        result += IsFactorBelowOne(entry.substr(factorAt))
+            ? std::string(entry.substr(0, factorAt)) + "1"
+            : std::string(entry);
         if (end == value.size())
             return result;
         result += ';';
