@@ -1,22 +1,17 @@
 #include "compute/compute_pool.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include "compute/picture_settings.h"
+#include "compute/process_pool.h"
 #include "compute/slot_wait.h"
 #include "platform/runtime/escape_count.h"
-#include "platform/runtime/processors.h"
 
 namespace {
 
 constexpr int kMaxThreads = 256;
-
-int workerStartLimit = -1;  // user-interface thread only
 
 }  // namespace
 
@@ -135,20 +130,23 @@ void TPixelRequest::WaitWhile(int32_t index, uint32_t state, std::chrono::micros
     waiters_.fetch_sub(1, std::memory_order_seq_cst);
 }
 
-TComputePool::TComputePool(int workers)
+std::jthread StartThread(std::function<void(std::stop_token)> work)
+{
+    return std::jthread(std::move(work));
+}
+
+TComputePool::TComputePool(int workers, const TThreadStarter& start)
 {
     threads_.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers && StartWorker(); ++i) {}
+    for (int i = 0; i < workers && StartWorker(start); ++i) {}
 }
 
 // A thread the system refuses (a process limit, no memory for its stack) means one worker
 // fewer: the pass computes whatever no worker does.
-bool TComputePool::StartWorker()
+bool TComputePool::StartWorker(const TThreadStarter& start)
 {
     try {
-        if (workerStartLimit >= 0 && Workers() >= workerStartLimit)
-            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
-        threads_.emplace_back([this](std::stop_token stop) { Run(stop); });
+        threads_.push_back(start([this](std::stop_token stop) { Run(stop); }));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -239,62 +237,17 @@ int ComputeThreadsFromText(const char* text, int cores)
     return value >= 1 && value <= kMaxThreads ? value : fallback;
 }
 
-namespace {
-
-// Destroyed at the end of the program, which joins the workers.
-struct TPoolHolder {
-    bool made = false;
-    int threads = 1;
+std::unique_ptr<TComputePool> MakeComputePool(int threads, const TThreadStarter& start)
+{
+    if (threads <= 1)
+        return nullptr;
     std::unique_ptr<TComputePool> pool;
-};
-
-// The pool keeps the workers that started; with none the user-interface thread computes alone.
-void MakePool(TPoolHolder& holder, int threads)
-{
-    holder.pool.reset();
     try {
-        if (threads > 1)
-            holder.pool = std::make_unique<TComputePool>(threads - 1);
+        pool = std::make_unique<TComputePool>(threads - 1, start);
     } catch (const std::bad_alloc&) {
-        // No memory for the pool (it stays empty): the user-interface thread computes alone.
+        return nullptr;  // no memory for the pool: the user-interface thread computes alone
     }
-    if (holder.pool != nullptr && holder.pool->Workers() == 0)
-        holder.pool.reset();
-    holder.threads = holder.pool != nullptr ? holder.pool->Workers() + 1 : 1;
+    if (pool->Workers() == 0)
+        return nullptr;
+    return pool;
 }
-
-TPoolHolder& Holder()
-{
-    static TPoolHolder holder;
-    if (!holder.made) {
-        holder.made = true;
-        MakePool(holder,
-                 ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
-    }
-    return holder;
-}
-
-}  // namespace
-
-namespace {
-int64_t countsTaken = 0;  // user-interface thread only
-std::atomic<int64_t> orbitsStarted{0};
-}  // namespace
-
-void NoteCountTakenFromPool() { ++countsTaken; }
-
-void NoteOrbitStarted() { orbitsStarted.fetch_add(1, std::memory_order_relaxed); }
-
-TComputePool* ComputePool() { return Holder().pool.get(); }
-
-int ComputeThreads() { return Holder().threads; }
-
-// The hooks of the tests and benchmarks, declared for them in tests/support/compute_pool_hooks.h.
-
-int64_t CountsTakenFromPool() { return countsTaken; }
-
-int64_t OrbitsStarted() { return orbitsStarted.load(std::memory_order_relaxed); }
-
-void SetComputeThreads(int threads) { MakePool(Holder(), threads); }
-
-void SetWorkerStartLimit(int started) { workerStartLimit = started; }

@@ -7,6 +7,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stop_token>
 #include <thread>
@@ -79,12 +80,18 @@ private:
     std::atomic<int32_t> waiters_{0};  // threads in WaitWhile
 };
 
+// Starts a thread that runs `work`; throws std::system_error when the system refuses one.
+using TThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+
+// The system's threads: a std::jthread running `work`.
+std::jthread StartThread(std::function<void(std::stop_token)> work);
+
 // Owns the worker threads and joins them in its destructor. Used from the user-interface
 // thread only; the workers see nothing but the request in focus.
 class TComputePool {
 public:
-    // Starts up to `workers` threads: as many as the system lets start (perhaps none).
-    explicit TComputePool(int workers);
+    // Starts up to `workers` threads: as many as `start` lets start (perhaps none).
+    explicit TComputePool(int workers, const TThreadStarter& start = StartThread);
     ~TComputePool();
     TComputePool(const TComputePool&) = delete;
     TComputePool& operator=(const TComputePool&) = delete;
@@ -97,11 +104,9 @@ public:
     void Forget(const TPixelRequest* request);
     // Idle workers look at the request in focus again.
     void Wake();
-    // Whether a request is in focus: false when the workers have nothing to do.
-    bool HasFocus() const { return focused_ != nullptr; }
 
 private:
-    bool StartWorker();
+    bool StartWorker(const TThreadStarter& start);
     void Run(std::stop_token stop);
 
     std::shared_ptr<TPixelRequest> LoadFocus();
@@ -119,14 +124,7 @@ private:
 // a whole number from 1 to 256 in plain decimal digits, anything else (or none) gives cores.
 int ComputeThreadsFromText(const char* text, int cores);
 
-// The pool of the process, created on first use from ZEPHRANE_THREADS (by default, the
-// processors the process may run on); null when the user-interface thread computes alone,
-// also when the system let no worker start. Threads refused are not asked for again.
-TComputePool* ComputePool();
-// Computing threads in use, the user-interface thread included: those that started.
-int ComputeThreads();
-// Counts a count the render pass took from the pool rather than computing it, and an orbit
-// started by any thread (the tests and benchmarks read the totals:
-// tests/support/compute_pool_hooks.h).
-void NoteCountTakenFromPool();
-void NoteOrbitStarted();
+// The pool for `threads` computing threads in all, the user-interface thread included, with the
+// workers that `start` let start; null when the user-interface thread computes alone: one
+// thread asked for, no worker started, or no memory for the pool.
+std::unique_ptr<TComputePool> MakeComputePool(int threads, const TThreadStarter& start = StartThread);

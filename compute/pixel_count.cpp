@@ -81,10 +81,3 @@ void RunPair(TPixelOrbit& a, TPixelOrbit& b, int32_t iterations)
         b.RunCatching(iterations);
     }
 }
-
-int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y)
-{
-    TPixelOrbit orbit(in, x, y);
-    while (!orbit.Run(INT32_MAX)) {}
-    return orbit.Count();
-}

@@ -48,8 +48,9 @@ struct TPixelInputs {
 };
 
 // The orbit of pixel (x, y) on the path its inputs choose, run in slices by the render pass and
-// by the workers alike. The point is converted when the orbit is made (and raises there, as
-// PixelCount does); Run raises what the iteration raises, at the iteration it raises it.
+// by the workers alike. The point is converted when the orbit is made (and raises there, as the
+// iteration in one piece would); Run raises what the iteration raises, at the iteration it
+// raises it.
 class TPixelOrbit {
 public:
     TPixelOrbit(const TPixelInputs& in, int32_t x, int32_t y);
@@ -70,6 +71,3 @@ private:
     std::variant<TExtendedOrbit, TFixSlicedOrbit> orbit_;
     bool raised_ = false;
 };
-
-// The escape count of pixel (x, y) as the pass computes it. Raises what the iteration raises.
-int32_t PixelCount(const TPixelInputs& in, int32_t x, int32_t y);

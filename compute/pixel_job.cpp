@@ -3,16 +3,14 @@
 #include <chrono>
 #include <new>
 
+#include "compute/process_pool.h"
+
 namespace {
 
 // How long the pass sleeps at most on a worker's slot before it looks around again.
 constexpr std::chrono::microseconds kWorkerWait{1000};
 
-std::chrono::microseconds waitBeforeEvents = kWaitBeforeEvents;  // user-interface thread only
-
 }  // namespace
-
-void SetWaitBeforeEvents(std::chrono::microseconds wait) { waitBeforeEvents = wait; }
 
 void TPixelJob::Start(const TPixelInputs& inputs)
 {
@@ -22,7 +20,7 @@ void TPixelJob::Start(const TPixelInputs& inputs)
         return;
     // Without memory for the request the pass computes every pixel itself, as with no worker.
     try {
-        request_ = std::make_shared<TPixelRequest>(inputs);
+        request_ = MakeRequest(inputs);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -100,7 +98,7 @@ TPixelJob::TStep TPixelJob::WaitForWorker(const std::shared_ptr<TPixelRequest>& 
             request->WaitWhile(index, TPixelRequest::kWorker, kWorkerWait);
         if (request->Slot(index).load(std::memory_order_acquire) != TPixelRequest::kWorker)
             return TStep::Retry;
-        if (std::chrono::steady_clock::now() - start >= waitBeforeEvents) {
+        if (std::chrono::steady_clock::now() - start >= WaitBeforeEvents()) {
             after = yieldPoint.Yield();
             return TStep::Yielded;
         }

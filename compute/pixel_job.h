@@ -3,7 +3,6 @@
 // request, so a window can go at any time.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -11,10 +10,6 @@
 
 #include "compute/compute_pool.h"
 #include "compute/pixel_count.h"
-
-// How long the pass waits for a worker's count before it lets events run: the wait then goes
-// on, events running about this often.
-inline constexpr std::chrono::microseconds kWaitBeforeEvents{1000};
 
 // What the render pass says after letting events run while a count was being worked out.
 enum class TAfterYield {

@@ -25,7 +25,7 @@
 #include "coord/coordinates.h"
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 #include "view/drawing_window.h"
 
 namespace {

@@ -37,12 +37,6 @@ std::string ParamStr(int index)
     return params[static_cast<size_t>(index)];
 }
 
-int ParamCount()
-{
-    const auto& params = Params();
-    return params.empty() ? 0 : static_cast<int>(params.size()) - 1;
-}
-
 void RecordParams(int argc, const char* const* argv)
 {
     std::vector<std::string> params;

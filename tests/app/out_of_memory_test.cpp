@@ -22,12 +22,13 @@
 
 #include "app/main_form.h"
 #include "compute/compute_pool.h"
+#include "compute/process_pool.h"
 #include "platform/forms/application.h"
 #include "platform/forms/handler.h"
 #include "platform/forms/memory_reserve.h"
 #include "platform/runtime/processors.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 #include "tests/support/allocation_faults.h"
-#include "tests/support/compute_pool_hooks.h"
 #include "tests/support/set_params.h"
 
 namespace {

@@ -1,6 +1,9 @@
 // ZEPHRANE_THREADS: a whole number of computing threads in plain decimal digits; anything
-// else gives the cores.
+// else gives the cores. The pool for that many threads keeps the workers the system lets start.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
 
 #include "compute/compute_pool.h"
 
@@ -28,6 +31,44 @@ TEST(ComputeThreadsTest, FromTheEnvironmentText)
         SCOPED_TRACE(std::string("text \"") + (c.text ? c.text : "(unset)") + "\", cores " +
                      std::to_string(c.cores));
         EXPECT_EQ(ComputeThreadsFromText(c.text, c.cores), c.threads);
+    }
+}
+
+struct PoolCase {
+    int threads;
+    int workersAllowed;  // the system refuses every thread after these; negative: none
+    int workers;         // the pool's; 0: no pool
+};
+
+const PoolCase kPoolCases[] = {
+    {1, -1, 0}, {0, -1, 0},  {2, -1, 1}, {4, -1, 3}, {4, 0, 0},
+    {4, 1, 1},  {4, 2, 2},   {3, 5, 2},  {2, 0, 0},
+};
+
+// A starter that lets `allowed` threads start and refuses the rest as the system does.
+TThreadStarter Refusing(int allowed, int& asked)
+{
+    return [allowed, &asked](std::function<void(std::stop_token)> work) {
+        if (allowed >= 0 && asked++ >= allowed)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
+        return StartThread(std::move(work));
+    };
+}
+
+TEST(ComputePoolTest, KeepsTheWorkersThatStarted)
+{
+    for (const PoolCase& c : kPoolCases) {
+        SCOPED_TRACE("threads " + std::to_string(c.threads) + ", allowed " +
+                     std::to_string(c.workersAllowed));
+        int asked = 0;
+        const std::unique_ptr<TComputePool> pool =
+            MakeComputePool(c.threads, Refusing(c.workersAllowed, asked));
+        ASSERT_EQ(pool == nullptr, c.workers == 0);
+        if (pool != nullptr) {
+            EXPECT_EQ(pool->Workers(), c.workers);
+        }
+        // A refusal ends the asking: the system will not let the next one start either.
+        EXPECT_LE(asked, std::max(c.threads - 1, 0));
     }
 }
 

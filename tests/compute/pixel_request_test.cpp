@@ -11,11 +11,13 @@
 #include <chrono>
 
 #include "compute/compute_pool.h"
+#include "compute/process_pool.h"
 #include "compute/pixel_job.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/escape_count.h"
 #include "platform/runtime/processors.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
+#include "tests/compute_support/pixel_reference.h"
 
 namespace {
 

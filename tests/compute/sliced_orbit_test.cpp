@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "compute/extended_iteration.h"
-#include "tests/reference/extended_reference.h"
 #include "compute/pixel_count.h"
 #include "fixed/fix_iteration.h"
-#include "tests/reference/fix_orbit_variants.h"
 #include "fixed/fix_sliced_orbit.h"
 #include "platform/runtime/errors.h"
+#include "tests/compute_support/pixel_reference.h"
+#include "tests/reference/extended_reference.h"
+#include "tests/reference/fix_orbit_variants.h"
 
 namespace {
 

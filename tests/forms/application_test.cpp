@@ -227,23 +227,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ErrorBoxTextRule,
                              return info.param.name;
                          });
 
+// The test program has no arguments of its own (GoogleTest takes its flags before the
+// application records the rest): only the program's name is put back.
 class Params : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (int i = 0; i <= ParamCount(); ++i)
-            saved_.push_back(ParamStr(i));
-    }
-    void TearDown() override { SetParams(saved_); }
+    void SetUp() override { program_ = ParamStr(0); }
+    void TearDown() override { SetParams({program_}); }
 
 private:
-    std::vector<std::string> saved_;
+    std::string program_;
 };
 
 TEST_F(Params, ReadByPositionWithEmptyTextPastTheEnd)
 {
     SetParams({"zephrane", "-0.5", "", "-platform"});
-    EXPECT_EQ(ParamCount(), 3);
     EXPECT_EQ(ParamStr(0), "zephrane");
     EXPECT_EQ(ParamStr(1), "-0.5");
     EXPECT_EQ(ParamStr(2), "");
@@ -256,11 +253,11 @@ TEST_F(Params, ReadByPositionWithEmptyTextPastTheEnd)
 TEST_F(Params, NoArgumentsAtAll)
 {
     SetParams({"zephrane"});
-    EXPECT_EQ(ParamCount(), 0);
+    EXPECT_EQ(ParamStr(0), "zephrane");
     EXPECT_EQ(ParamStr(1), "");
     SetParams({});
-    EXPECT_EQ(ParamCount(), 0);
     EXPECT_EQ(ParamStr(0), "");
+    EXPECT_EQ(ParamStr(1), "");
 }
 
 // The only test that runs the main loop: once it has ended, it stays ended.

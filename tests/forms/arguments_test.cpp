@@ -15,7 +15,6 @@ TEST(Arguments, ReachTheProgramAndNotQt)
     // The test program is registered with exactly these arguments (tests/forms/CMakeLists.txt).
     const std::vector<std::string> expected = {
         "-platform", "no-such-platform", "-geometry", "1x1", "-0.5", "", "-reverse"};
-    ASSERT_EQ(ParamCount(), static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ParamStr(static_cast<int>(i + 1)), expected[i]) << "argument " << i + 1;
     EXPECT_NE(ParamStr(0), "");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compute/compute_pool.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/set_params.h"
 #include "storm_harness.h"

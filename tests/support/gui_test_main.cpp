@@ -7,7 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/qt/window_system.h"
 #include "platform/runtime/main_stack.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 
 int main(int argc, char** argv)
 {

@@ -4,5 +4,5 @@
 #include <string>
 #include <vector>
 
-// Replaces the arguments ParamStr and ParamCount read; params[0] stands for the program.
+// Replaces the arguments ParamStr reads; params[0] stands for the program.
 void SetParams(const std::vector<std::string>& params);

@@ -13,8 +13,10 @@
 #include "compute/compute_pool.h"
 #include "compute/palette.h"
 #include "compute/pixel_count.h"
+#include "compute/process_pool.h"
 #include "platform/runtime/processors.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
+#include "tests/compute_support/pixel_reference.h"
 #include "window_fixture.h"
 
 namespace {

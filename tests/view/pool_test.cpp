@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "compute/compute_pool.h"
+#include "compute/process_pool.h"
 #include "coord/coordinates.h"
 #include "platform/runtime/errors.h"
 #include "platform/runtime/processors.h"
-#include "tests/support/compute_pool_hooks.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 #include "window_fixture.h"
 
 namespace {
@@ -327,30 +329,21 @@ TEST_P(RefusedWorkersTest, PicturesAreTheOneThreadPictures)
 
 INSTANTIATE_TEST_SUITE_P(Started, RefusedWorkersTest, testing::Values(0, 1, 2));
 
-// A pool the system refused entirely is not asked for again at every new picture.
-TEST_F(RefusedWorkersTest, ARefusedPoolIsNotRetried)
-{
-    SetWorkerStartLimit(0);
-    SetComputeThreads(4);
-    SetWorkerStartLimit(-1);
-    TForm2* w = OpenDefault(10);
-    w->ApplySettings(100, 64);
-    EXPECT_EQ(ComputePool(), nullptr);
-    EXPECT_EQ(ComputeThreads(), 1);
-}
-
-// A picture that ends in an error is not finished by anyone: the workers go idle.
+// A picture that ends in an error is not finished by anyone: the window and the workers give
+// its request up (the workers within a slice), and with it the request's memory.
 using ErrorReleasesRequestTest = RefusedWorkersTest;
+
+constexpr std::chrono::seconds kReleaseWait{10};
 
 TEST_F(ErrorReleasesRequestTest, APassThatRaisesLeavesTheWorkersIdle)
 {
     SetComputeThreads(3);
     TForm2* w = Open(-0.5L, -1.2L, 1e4000L, 1e4000L);  // overflows at pixel (0, 1)
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_FALSE(ComputePool()->HasFocus());
+    EXPECT_TRUE(RequestsReleased(kReleaseWait));
     w->Repaint();  // the window's next paint starts a new pass, which raises again
     EXPECT_EQ(errors.size(), 2u);
-    EXPECT_FALSE(ComputePool()->HasFocus());
+    EXPECT_TRUE(RequestsReleased(kReleaseWait));
 }
 
 TEST_F(ErrorReleasesRequestTest, SettingsThatRaiseAfterTheRequestLeaveTheWorkersIdle)
@@ -359,7 +352,7 @@ TEST_F(ErrorReleasesRequestTest, SettingsThatRaiseAfterTheRequestLeaveTheWorkers
     TForm2* w = NewWindow();
     // The picture's size is found, then the corner cannot be printed.
     EXPECT_THROW(w->InitView(1000, 64, 20, 20, -2147483648.0L, 0, 0, 0, 2.4L, 2.4L), ERangeError);
-    EXPECT_FALSE(ComputePool()->HasFocus());
+    EXPECT_TRUE(RequestsReleased(kReleaseWait));
 }
 
 }  // namespace
