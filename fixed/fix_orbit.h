@@ -11,11 +11,6 @@
 #include "fixed/fix150.h"
 #include "fixed/fix_mul_words.h"
 
-// Whether the loops watch for an orbit that comes back to an earlier state. Both ways give the
-// same result for every point; the program runs StopOnRepeat, and the tests and benchmarks
-// compare it with NoRepeatWatch.
-enum class TOrbitCheck { NoRepeatWatch, StopOnRepeat };
-
 namespace fix150_detail {
 
 // fixed/README.md, "Small points": both integer limbs within -2^13 .. 2^13-1. Such an orbit
@@ -66,32 +61,36 @@ struct TSmallOrbit {
 
     TSmallOrbit(const TFix150& x, const TFix150& y) : cx(WordsOf(x)), cy(WordsOf(y)) {}
 
+};
+
+// The repeat watch the loops run: an orbit that comes back to a saved state ends as not
+// escaping. The loops take their watch as a parameter; a loop without one gives the same result
+// for every point, which the tests check.
+struct TStopOnRepeat {
     // Each state is a fixed function of (zx, zy), so an orbit back at the saved state repeats
     // from here on. The lowest words almost always differ.
-    [[gnu::always_inline]] bool Repeats(TWords x, TWords y) const
+    [[gnu::always_inline]] static bool Repeats(const TSmallOrbit& o, TWords x, TWords y)
     {
-        if (x.w[0] != savedX.w[0]) [[likely]]
+        if (x.w[0] != o.savedX.w[0]) [[likely]]
             return false;
-        return x.w[1] == savedX.w[1] && x.w[2] == savedX.w[2] && y.w[0] == savedY.w[0] &&
-            y.w[1] == savedY.w[1] && y.w[2] == savedY.w[2];
+        return x.w[1] == o.savedX.w[1] && x.w[2] == o.savedX.w[2] && y.w[0] == o.savedY.w[0] &&
+            y.w[1] == o.savedY.w[1] && y.w[2] == o.savedY.w[2];
     }
 
     // Before a run of iterations: saves the state when this is the iteration to save after.
-    [[gnu::always_inline]] void WatchAt()
+    [[gnu::always_inline]] static void SaveIfDue(TSmallOrbit& o)
     {
-        if (n == nextSave) {
-            savedX = zx;
-            savedY = zy;
-            nextSave *= 2;
+        if (o.n == o.nextSave) {
+            o.savedX = o.zx;
+            o.savedY = o.zy;
+            o.nextSave *= 2;
         }
     }
 
     // The last iteration of the next run: the limit, or the next save, whichever comes first.
-    template <TOrbitCheck Check> [[gnu::always_inline]] int32_t RunEnd(int32_t Lim) const
+    [[gnu::always_inline]] static int32_t RunEnd(const TSmallOrbit& o, int32_t Lim)
     {
-        if constexpr (Check == TOrbitCheck::StopOnRepeat)
-            return nextSave < Lim ? static_cast<int32_t>(nextSave) : Lim;
-        return Lim;
+        return o.nextSave < Lim ? static_cast<int32_t>(o.nextSave) : Lim;
     }
 };
 
@@ -99,14 +98,12 @@ struct TSmallOrbit {
 // compares the new point before the products, and the last iteration of a run keeps it for
 // the next save, so that the point need not outlive the products (fixed/README.md, "The
 // repeat watch"). Escaped, Repeated, or Continue.
-template <TOrbitCheck Check>
+template <class Watch>
 [[gnu::always_inline]] inline TStepEnd Step(TSmallOrbit& o, int32_t n, int32_t last, TStepWords& p)
 {
     TWords zx, zy;
     NewPoint(o.cx, o.cy, p, zx, zy);
-    bool repeats = false;
-    if constexpr (Check == TOrbitCheck::StopOnRepeat)
-        repeats = o.Repeats(zx, zy);
+    const bool repeats = Watch::Repeats(o, zx, zy);
     if (n == last) [[unlikely]] {
         o.zx = zx;
         o.zy = zy;
@@ -119,7 +116,7 @@ template <TOrbitCheck Check>
 
 // Iterations n + 1 .. last of one orbit, or fewer when it escapes or repeats; the products in
 // locals, which the compiler keeps in registers.
-template <TOrbitCheck Check>
+template <class Watch>
 [[gnu::always_inline]] inline TStepEnd RunTo(TSmallOrbit& o, int32_t last)
 {
     TStepWords p = o.p;
@@ -127,7 +124,7 @@ template <TOrbitCheck Check>
     TStepEnd end;
     do {
         ++n;
-        end = Step<Check>(o, n, last, p);
+        end = Step<Watch>(o, n, last, p);
     } while (end == TStepEnd::Continue && n != last);
     o.p = p;
     o.n = n;
@@ -137,14 +134,13 @@ template <TOrbitCheck Check>
 // Runs the orbit on from iteration n + 1 until it ends, or until iteration `stop` (Continue):
 // n never passes Lim. A run that stops early leaves the orbit exactly as the longer run has it
 // at that iteration, so the next call goes on as if it had not stopped.
-template <TOrbitCheck Check>
+template <class Watch>
 [[gnu::noinline]] TStepEnd RunAlone(TSmallOrbit& o, int32_t Lim, int32_t stop = INT32_MAX)
 {
     const int32_t last = stop < Lim ? stop : Lim;
     while (o.n < last) {
-        if constexpr (Check == TOrbitCheck::StopOnRepeat)
-            o.WatchAt();
-        const TStepEnd end = RunTo<Check>(o, o.RunEnd<Check>(last));
+        Watch::SaveIfDue(o);
+        const TStepEnd end = RunTo<Watch>(o, Watch::RunEnd(o, last));
         if (end != TStepEnd::Continue)
             return end;
     }
@@ -154,7 +150,7 @@ template <TOrbitCheck Check>
 // Iterations n + 1 .. last of two orbits side by side, each iteration of one next to the same
 // iteration of the other, so that the processor runs their chains together (fixed/README.md,
 // "Two orbits at once"); stops after the iteration in which either ends.
-template <TOrbitCheck Check>
+template <class Watch>
 [[gnu::always_inline]] inline void RunPairTo(TSmallOrbit& a, TSmallOrbit& b, int32_t last,
                                              TStepEnd& endA, TStepEnd& endB)
 {
@@ -162,8 +158,8 @@ template <TOrbitCheck Check>
     int32_t n = a.n;
     do {
         ++n;
-        endA = Step<Check>(a, n, last, pA);
-        endB = Step<Check>(b, n, last, pB);
+        endA = Step<Watch>(a, n, last, pA);
+        endB = Step<Watch>(b, n, last, pB);
     } while (endA == TStepEnd::Continue && endB == TStepEnd::Continue && n != last);
     a.p = pA;
     b.p = pB;
@@ -173,23 +169,21 @@ template <TOrbitCheck Check>
 // Two orbits side by side, both at the same iteration, until one ends; the other then goes on
 // alone from its next iteration, so each sees only its own steps. Stops at iteration `stop`
 // as RunAlone does (both Continue when neither has ended).
-template <TOrbitCheck Check>
+template <class Watch>
 inline void RunPair(TSmallOrbit& a, TSmallOrbit& b, int32_t Lim, TStepEnd& endA, TStepEnd& endB,
                     int32_t stop = INT32_MAX)
 {
     const int32_t last = stop < Lim ? stop : Lim;
     endA = endB = TStepEnd::Continue;
     while (a.n < last) {
-        if constexpr (Check == TOrbitCheck::StopOnRepeat) {
-            a.WatchAt();
-            b.WatchAt();
-        }
-        RunPairTo<Check>(a, b, a.RunEnd<Check>(last), endA, endB);
+        Watch::SaveIfDue(a);
+        Watch::SaveIfDue(b);
+        RunPairTo<Watch>(a, b, Watch::RunEnd(a, last), endA, endB);
         if (endA != TStepEnd::Continue || endB != TStepEnd::Continue) {
             if (endA == TStepEnd::Continue)
-                endA = RunAlone<Check>(a, Lim, stop);
+                endA = RunAlone<Watch>(a, Lim, stop);
             if (endB == TStepEnd::Continue)
-                endB = RunAlone<Check>(b, Lim, stop);
+                endB = RunAlone<Watch>(b, Lim, stop);
             return;
         }
     }

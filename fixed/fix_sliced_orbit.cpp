@@ -1,7 +1,7 @@
 #include "fixed/fix_sliced_orbit.h"
 
 using fix150_detail::TStepEnd;
-constexpr auto kWatch = TOrbitCheck::StopOnRepeat;
+using TWatch = fix150_detail::TStopOnRepeat;
 
 TFixSlicedOrbit::TFixSlicedOrbit(const TFix150& cx, const TFix150& cy, int32_t Lim)
     : cx_(cx), cy_(cy), steps_(cx, cy), lim_(Lim),
@@ -28,7 +28,7 @@ bool TFixSlicedOrbit::RunTo(int32_t last)
         done_ = true;
         return true;
     }
-    Ended(fix150_detail::RunAlone<kWatch>(steps_, lim_, last));
+    Ended(fix150_detail::RunAlone<TWatch>(steps_, lim_, last));
     return done_;
 }
 
@@ -42,7 +42,7 @@ void RunPairTo(TFixSlicedOrbit& a, TFixSlicedOrbit& b, int32_t last)
         return;
     }
     TStepEnd endA, endB;
-    fix150_detail::RunPair<kWatch>(a.steps_, b.steps_, a.lim_, endA, endB, last);
+    fix150_detail::RunPair<TWatch>(a.steps_, b.steps_, a.lim_, endA, endB, last);
     a.Ended(endA);
     b.Ended(endB);
 }

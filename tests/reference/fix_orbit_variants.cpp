@@ -7,6 +7,13 @@ namespace {
 
 using namespace fix150_detail;
 
+// The loops' watch that watches nothing: every run goes to the limit or the escape.
+struct TNoRepeatWatch {
+    [[gnu::always_inline]] static bool Repeats(const TSmallOrbit&, TWords, TWords) { return false; }
+    [[gnu::always_inline]] static void SaveIfDue(TSmallOrbit&) {}
+    [[gnu::always_inline]] static int32_t RunEnd(const TSmallOrbit&, int32_t Lim) { return Lim; }
+};
+
 void SetResult(TFixOrbit& orbit, int32_t count, bool raised, int32_t repeatFoundAt)
 {
     orbit.count = count;
@@ -44,7 +51,7 @@ void IterateUnwatched(TFixOrbit& orbit, int32_t Lim)
         return;
     }
     TSmallOrbit steps(orbit.cx, orbit.cy);
-    const TStepEnd end = RunAlone<TOrbitCheck::NoRepeatWatch>(steps, Lim);
+    const TStepEnd end = RunAlone<TNoRepeatWatch>(steps, Lim);
     SetResult(orbit, end == TStepEnd::Escaped ? steps.n : NotEscaped, false, 0);
 }
 
@@ -57,7 +64,7 @@ void PairUnwatched(TFixOrbit& a, TFixOrbit& b, int32_t Lim)
     }
     TSmallOrbit stepsA(a.cx, a.cy), stepsB(b.cx, b.cy);
     TStepEnd endA, endB;
-    RunPair<TOrbitCheck::NoRepeatWatch>(stepsA, stepsB, Lim, endA, endB);
+    RunPair<TNoRepeatWatch>(stepsA, stepsB, Lim, endA, endB);
     SetResult(a, endA == TStepEnd::Escaped ? stepsA.n : NotEscaped, false, 0);
     SetResult(b, endB == TStepEnd::Escaped ? stepsB.n : NotEscaped, false, 0);
 }

@@ -10,6 +10,11 @@
 #include "fixed/fix_iteration.h"
 #include "fixed/fix_orbit.h"
 
+// Whether the loops watch for an orbit that comes back to an earlier state. Both ways give the
+// same result for every point; the program runs StopOnRepeat, and the tests and benchmarks
+// compare it with NoRepeatWatch.
+enum class TOrbitCheck { NoRepeatWatch, StopOnRepeat };
+
 // FixIterateFrom with a choice of check. With StopOnRepeat and a non-null repeatFoundAt,
 // *repeatFoundAt receives the iteration after which a repeated state ended the loop, or 0.
 int32_t FixIterateFrom(const TFix150& cx, const TFix150& cy, int32_t Lim, TOrbitCheck check,
