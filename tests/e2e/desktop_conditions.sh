@@ -11,6 +11,8 @@
 #   identity         the windows' WM_CLASS matches the desktop entry, and they carry the icon
 #   euc-jp           an argument typed in an EUC-JP locale reaches the error box as typed
 #                    (skipped, status 77, where the locale cannot be made here)
+#   no-display       no display set, one that names no server, a platform Qt cannot start:
+#                    Qt's lines, one line of the program's and status 1, never an abort
 # Every process it starts is ended when it exits, also on failure.
 #   desktop_conditions.sh <program> <case> <source folder>
 set -uo pipefail
@@ -288,6 +290,20 @@ euc-jp)
   }
   [ -n "${utf8_box:-}" ] && [ "$utf8_box" != "${other_box:-}" ] && pass "the box's picture tells あ from い" ||
     fail "the boxes for あ and い are alike: the comparison sees no text"
+  ;;
+no-display)
+  unset XDG_SESSION_TYPE
+  free_display=90
+  while [ -e "/tmp/.X11-unix/X$free_display" ] || [ -e "/tmp/.X$free_display-lock" ]; do
+    free_display=$((free_display + 1))
+  done
+  unreachable="Zephrane: no window system could be reached: start it inside a desktop session (DISPLAY or WAYLAND_DISPLAY naming a running one)"
+  expect_refusal "$unreachable" "no DISPLAY or WAYLAND_DISPLAY" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program"
+  expect_refusal "$unreachable" "DISPLAY=:$free_display, no server" \
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free_display" "$program"
+  expect_refusal "Zephrane: Qt's platform \"no-such-platform\" (QT_QPA_PLATFORM) could not start on this system" \
+    "QT_QPA_PLATFORM=no-such-platform" env QT_QPA_PLATFORM=no-such-platform "$program"
   ;;
 *)
   echo "unknown case $case_name"; exit 2 ;;

@@ -37,7 +37,10 @@ public:
             QCoreApplication::setApplicationName(ToQString(identity.ApplicationName));
         if (!identity.DesktopFileName.empty())
             QGuiApplication::setDesktopFileName(ToQString(identity.DesktopFileName));
-        qt_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+        {
+            const TQtStartGuard guard;
+            qt_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
+        }
         CheckQtThreadsCanStart();
         CheckQtCanPaint();
         QGuiApplication::setQuitOnLastWindowClosed(false);

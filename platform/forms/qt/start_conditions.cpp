@@ -276,6 +276,30 @@ void CheckQtCanPaint()
     CannotStart("cannot paint a window on this display (too little memory?)");
 }
 
+namespace {
+
+QtMessageHandler qtHandlerBeforeStart = nullptr;
+
+void EndOnFatalQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (qtHandlerBeforeStart != nullptr)
+        qtHandlerBeforeStart(type, context, text);
+    if (type != QtFatalMsg)
+        return;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && *platform != '\0')
+        CannotStart(std::string("Qt's platform \"") + platform +
+                    "\" (QT_QPA_PLATFORM) could not start on this system");
+    CannotStart("no window system could be reached: start it inside a desktop session "
+                "(DISPLAY or WAYLAND_DISPLAY naming a running one)");
+}
+
+}  // namespace
+
+TQtStartGuard::TQtStartGuard() { qtHandlerBeforeStart = qInstallMessageHandler(EndOnFatalQtMessage); }
+
+TQtStartGuard::~TQtStartGuard() { qInstallMessageHandler(qtHandlerBeforeStart); }
+
 void CannotStart(const std::string& why)
 {
     std::fprintf(stderr, "Zephrane: %s\n", why.c_str());

@@ -62,5 +62,17 @@ void CheckQtThreadsCanStart();
 // memory to paint a form.
 void CheckQtCanPaint();
 
+// While it lives (around the making of the QApplication), a fatal message of Qt's ends the
+// program with Qt's lines, then "Zephrane: <why>", and status 1, where Qt would abort: no display
+// to reach (DISPLAY and WAYLAND_DISPLAY unset, or naming no running server), or a platform in
+// QT_QPA_PLATFORM that cannot start.
+class TQtStartGuard {
+public:
+    TQtStartGuard();
+    ~TQtStartGuard();
+    TQtStartGuard(const TQtStartGuard&) = delete;
+    TQtStartGuard& operator=(const TQtStartGuard&) = delete;
+};
+
 // Prints "Zephrane: <why>" on standard error and ends the program with status 1.
 [[noreturn]] void CannotStart(const std::string& why);
