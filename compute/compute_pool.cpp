@@ -7,7 +7,6 @@
 #include "compute/picture_settings.h"
 #include "compute/process_pool.h"
 #include "compute/slot_wait.h"
-#include "platform/runtime/escape_count.h"
 
 namespace {
 

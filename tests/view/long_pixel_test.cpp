@@ -67,6 +67,22 @@ protected:
                     step / 4, 400 * step);
     }
 
+    // The scenarios act at a yield while the long pixel is worked out. A machine that holds the
+    // pass up long enough for a worker to finish that pixel first keeps the scenario from
+    // happening: it is run again, in a new window, a few times at most. `scenario` returns
+    // whether the pass was still on the long pixel at its yield.
+    template <class Scenario> void RunWhileOnTheLongPixel(Scenario scenario)
+    {
+        constexpr int kAttempts = 5;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            if (scenario())
+                return;
+            Application->ProcessMessages();  // calls still posted for later yields go
+            errors.clear();
+        }
+        FAIL() << "the long pixel was done before the yield in every attempt";
+    }
+
     // The window's picture computed afresh, pixel by pixel, on its own path.
     static void ExpectThePictureOfItsSettings(TForm2& w)
     {
@@ -92,18 +108,24 @@ TEST_P(LongPixelTest, TheLongPixelNeedsMoreThanTheOldBudgets)
 // one pixel again at the new limit (150 bits); the long pixel escapes there.
 TEST_P(LongPixelTest, AKeyDuringTheLongPixelGivesThePictureOfTheNewLimit)
 {
-    TForm2* w = NewWindow();
-    bool pressed = false;
+    TForm2* w = nullptr;
     // Pixel yields come after a few slices of the long pixel, or while a worker finishes it.
     const int yield = Uses150Bits(GetParam().prec) ? 1 + kLongRow + 1 + 5 : 1 + 5;
-    AtYield(yield, [&] {
-        EXPECT_EQ(w->Cache[0][kLongRow], -1) << "the long pixel was already done";
-        pressed = true;
-        uint16_t up = 38;
-        w->FormKeyDown(w, up, TShiftState());
+    RunWhileOnTheLongPixel([&] {
+        w = NewWindow();
+        bool pressed = false, onTheLongPixel = false;
+        AtYield(yield, [&] {
+            onTheLongPixel = w->Cache[0][kLongRow] == -1;
+            pressed = true;
+            uint16_t up = 38;
+            w->FormKeyDown(w, up, TShiftState());
+        });
+        InitColumn(w, GetParam().lim);
+        EXPECT_TRUE(pressed);
+        return onTheLongPixel;
     });
-    InitColumn(w, GetParam().lim);
-    ASSERT_TRUE(pressed);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(w->Settings().Lim, GetParam().lim * 10);
     EXPECT_EQ(w->Caption().rfind("Lim:" + std::to_string(GetParam().lim * 10) + " Prec:", 0), 0u)
         << w->Caption();
@@ -116,19 +138,27 @@ TEST_P(LongPixelTest, AKeyDuringTheLongPixelGivesThePictureOfTheNewLimit)
 // follows, and the long pixel's entry was never written.
 TEST_P(LongPixelTest, ClosingDuringTheLongPixelEndsThePass)
 {
-    TForm2* w = NewWindow();
-    bool closed = false;
+    TForm2* w = nullptr;
     const int yield = Uses150Bits(GetParam().prec) ? 1 + kLongRow + 1 + 5 : 1 + 5;
-    AtYield(yield, [&] {
-        EXPECT_EQ(w->Cache[0][kLongRow], -1);
-        w->Close();
-        closed = true;
+    RunWhileOnTheLongPixel([&] {
+        w = NewWindow();
+        bool closed = false, onTheLongPixel = false;
+        AtYield(yield, [&] {
+            onTheLongPixel = w->Cache[0][kLongRow] == -1;
+            w->Close();
+            closed = true;
+        });
+        const auto yieldedAfterClosing = std::make_shared<bool>(false);
+        AtYield(yield + 1, [yieldedAfterClosing] { *yieldedAfterClosing = true; });
+        InitColumn(w, GetParam().lim);
+        EXPECT_TRUE(closed);
+        if (onTheLongPixel) {
+            EXPECT_FALSE(*yieldedAfterClosing);
+        }
+        return onTheLongPixel;
     });
-    const auto yieldedAfterClosing = std::make_shared<bool>(false);
-    AtYield(yield + 1, [yieldedAfterClosing] { *yieldedAfterClosing = true; });
-    InitColumn(w, GetParam().lim);
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(*yieldedAfterClosing);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(w->Closing);
     EXPECT_FALSE(w->Visible());
     Application->ProcessMessages();  // the call posted for the next yield goes
@@ -164,17 +194,23 @@ TEST_P(PrecisionDuringALongPixelTest, RightGivesThePictureAt150Bits)
     ASSERT_NE(count64, count150) << "the long pixel does not tell the two paths apart";
     const int32_t lim = std::max(count64, count150) - 1;
 
-    TForm2* w = NewWindow();
-    bool pressed = false;
-    AtYield(1 + 5, [&] {
-        EXPECT_EQ(w->Cache[0][kLongRow], -1) << "the long pixel was already done";
-        EXPECT_NE(w->Cache[0][kLongRow - 1], -1) << "the pass has not reached the long pixel";
-        pressed = true;
-        uint16_t right = VK_RIGHT;
-        w->FormKeyDown(w, right, TShiftState());
+    TForm2* w = nullptr;
+    RunWhileOnTheLongPixel([&] {
+        w = NewWindow();
+        bool pressed = false, onTheLongPixel = false;
+        AtYield(1 + 5, [&] {
+            onTheLongPixel = w->Cache[0][kLongRow] == -1;
+            EXPECT_NE(w->Cache[0][kLongRow - 1], -1) << "the pass has not reached the long pixel";
+            pressed = true;
+            uint16_t right = VK_RIGHT;
+            w->FormKeyDown(w, right, TShiftState());
+        });
+        w->InitView(lim, 64, 20, 20, xHi, xLo, -0.25L, 0, step / 4, 400 * step);
+        EXPECT_TRUE(pressed);
+        return onTheLongPixel;
     });
-    w->InitView(lim, 64, 20, 20, xHi, xLo, -0.25L, 0, step / 4, 400 * step);
-    ASSERT_TRUE(pressed);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(w->Settings().Prec, 150);
     EXPECT_TRUE(errors.empty());
     ExpectThePictureOfItsSettings(*w);

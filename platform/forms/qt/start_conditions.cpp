@@ -23,6 +23,8 @@
 #include <new>
 #include <string>
 
+#include "platform/forms/canvas.h"
+
 namespace {
 
 constexpr long kPlenty = std::numeric_limits<long>::max();
@@ -251,7 +253,7 @@ void CheckQtCanPaint()
     try {
         QWindow window;
         window.setSurfaceType(QSurface::RasterSurface);
-        window.resize(400, 400);
+        window.resize(TCanvas::Width, TCanvas::Height);
         window.create();
         QBackingStore store(&window);
         store.resize(window.size());
