@@ -302,6 +302,9 @@ no-display)
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program"
   expect_refusal "$unreachable" "DISPLAY=:$free_display, no server" \
     env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=":$free_display" "$program"
+  # On a Wayland session the program asks Qt for X itself: the user chose no platform.
+  expect_refusal "$unreachable" "a Wayland session, DISPLAY=:$free_display, no server" \
+    env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland DISPLAY=":$free_display" "$program"
   expect_refusal "Zephrane: Qt's platform \"no-such-platform\" (QT_QPA_PLATFORM) could not start on this system" \
     "QT_QPA_PLATFORM=no-such-platform" env QT_QPA_PLATFORM=no-such-platform "$program"
   ;;

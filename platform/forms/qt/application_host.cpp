@@ -31,14 +31,14 @@ public:
         // depth.
         qputenv("QT_NO_GLIB", "1");
         PrepareQtStart();
-        ChooseQtPlatform();
         const TQtIdentity& identity = QtIdentity();
-        if (!identity.ApplicationName.empty())
-            QCoreApplication::setApplicationName(ToQString(identity.ApplicationName));
-        if (!identity.DesktopFileName.empty())
-            QGuiApplication::setDesktopFileName(ToQString(identity.DesktopFileName));
         {
             const TQtStartGuard guard;
+            ChooseQtPlatform();
+            if (!identity.ApplicationName.empty())
+                QCoreApplication::setApplicationName(ToQString(identity.ApplicationName));
+            if (!identity.DesktopFileName.empty())
+                QGuiApplication::setDesktopFileName(ToQString(identity.DesktopFileName));
             qt_ = std::make_unique<QApplication>(qtArgc_, qtArgv_);
         }
         CheckQtThreadsCanStart();

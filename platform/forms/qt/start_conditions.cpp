@@ -281,6 +281,7 @@ void CheckQtCanPaint()
 namespace {
 
 QtMessageHandler qtHandlerBeforeStart = nullptr;
+std::string platformTheUserChose;  // QT_QPA_PLATFORM as the program found it
 
 void EndOnFatalQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
@@ -288,9 +289,8 @@ void EndOnFatalQtMessage(QtMsgType type, const QMessageLogContext& context, cons
         qtHandlerBeforeStart(type, context, text);
     if (type != QtFatalMsg)
         return;
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform != nullptr && *platform != '\0')
-        CannotStart(std::string("Qt's platform \"") + platform +
+    if (!platformTheUserChose.empty())
+        CannotStart("Qt's platform \"" + platformTheUserChose +
                     "\" (QT_QPA_PLATFORM) could not start on this system");
     CannotStart("no window system could be reached: start it inside a desktop session "
                 "(DISPLAY or WAYLAND_DISPLAY naming a running one)");
@@ -298,7 +298,12 @@ void EndOnFatalQtMessage(QtMsgType type, const QMessageLogContext& context, cons
 
 }  // namespace
 
-TQtStartGuard::TQtStartGuard() { qtHandlerBeforeStart = qInstallMessageHandler(EndOnFatalQtMessage); }
+TQtStartGuard::TQtStartGuard()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    platformTheUserChose = platform != nullptr ? platform : "";
+    qtHandlerBeforeStart = qInstallMessageHandler(EndOnFatalQtMessage);
+}
 
 TQtStartGuard::~TQtStartGuard() { qInstallMessageHandler(qtHandlerBeforeStart); }
 

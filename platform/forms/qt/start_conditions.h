@@ -62,10 +62,10 @@ void CheckQtThreadsCanStart();
 // memory to paint a form.
 void CheckQtCanPaint();
 
-// While it lives (around the making of the QApplication), a fatal message of Qt's ends the
-// program with Qt's lines, then "Zephrane: <why>", and status 1, where Qt would abort: no display
-// to reach (DISPLAY and WAYLAND_DISPLAY unset, or naming no running server), or a platform in
-// QT_QPA_PLATFORM that cannot start.
+// While it lives (from before the program chooses Qt's platform until the QApplication is made),
+// a fatal message of Qt's ends the program with Qt's lines, then "Zephrane: <why>", and status 1,
+// where Qt would abort: no display to reach (DISPLAY and WAYLAND_DISPLAY unset, or naming no
+// running server), or a platform the user named in QT_QPA_PLATFORM that cannot start.
 class TQtStartGuard {
 public:
     TQtStartGuard();
