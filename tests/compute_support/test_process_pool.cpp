@@ -20,12 +20,13 @@ struct TTestPool {
     TTestPool() { requests.reserve(64); }
 
     bool made = false;
-    std::unique_ptr<TComputePool> pool;
     int workerStartLimit = -1;
     std::chrono::microseconds waitBeforeEvents = kWaitBeforeEvents;
     int64_t countsTaken = 0;
     std::atomic<int64_t> orbitsStarted{0};
     std::vector<std::weak_ptr<TPixelRequest>> requests;
+    // Last: destroyed first, its workers joined while the counters they note into still live.
+    std::unique_ptr<TComputePool> pool;
 };
 
 TTestPool& TestPool()
