@@ -127,4 +127,5 @@ int ComputeThreadsFromText(const char* text, int cores);
 // The pool for `threads` computing threads in all, the user-interface thread included, with the
 // workers that `start` let start; null when the user-interface thread computes alone: one
 // thread asked for, no worker started, or no memory for the pool.
-std::unique_ptr<TComputePool> MakeComputePool(int threads, const TThreadStarter& start = StartThread);
+std::unique_ptr<TComputePool> MakeComputePool(int threads,
+                                              const TThreadStarter& start = StartThread);

@@ -60,7 +60,6 @@ struct TSmallOrbit {
     int64_t nextSave = 1;
 
     TSmallOrbit(const TFix150& x, const TFix150& y) : cx(WordsOf(x)), cy(WordsOf(y)) {}
-
 };
 
 // The repeat watch the loops run: an orbit that comes back to a saved state ends as not
@@ -116,8 +115,7 @@ template <class Watch>
 
 // Iterations n + 1 .. last of one orbit, or fewer when it escapes or repeats; the products in
 // locals, which the compiler keeps in registers.
-template <class Watch>
-[[gnu::always_inline]] inline TStepEnd RunTo(TSmallOrbit& o, int32_t last)
+template <class Watch> [[gnu::always_inline]] inline TStepEnd RunTo(TSmallOrbit& o, int32_t last)
 {
     TStepWords p = o.p;
     int32_t n = o.n;

@@ -41,8 +41,8 @@ struct PoolCase {
 };
 
 const PoolCase kPoolCases[] = {
-    {1, -1, 0}, {0, -1, 0},  {2, -1, 1}, {4, -1, 3}, {4, 0, 0},
-    {4, 1, 1},  {4, 2, 2},   {3, 5, 2},  {2, 0, 0},
+    {1, -1, 0}, {0, -1, 0}, {2, -1, 1}, {4, -1, 3}, {4, 0, 0},
+    {4, 1, 1},  {4, 2, 2},  {3, 5, 2},  {2, 0, 0},
 };
 
 // A starter that lets `allowed` threads start and refuses the rest as the system does.
