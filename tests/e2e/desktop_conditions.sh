@@ -27,27 +27,6 @@ exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-
 unset ZEPHRANE_THREADS QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_XCB_NO_MITSHM
 default_title="Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)"
 
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
-
-# The window whose title is exactly $1, waiting for it to appear.
-window_titled() {
-  local title="$1" id
-  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
-  echo "$found"; found=""
-}
-
-# A digest of a window's client area as the screen shows it.
-picture() { import -silent -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
-
-# True when no pixel of the window's top-left w x h still shows the background 240,240,240
-# a pass starts from.
-picture_finished() {  # window w h
-  local unplotted
-  unplotted=$(import -silent -window "$1" -crop "$2x$3+0+0" +repage -depth 8 txt:- 2>/dev/null |
-              grep -c '#F0F0F0')
-  [ "$unplotted" -eq 0 ]
-}
-
 # Presses Start and waits for the default picture; sets drawing.
 start_and_draw() {
   focus "$main_window"

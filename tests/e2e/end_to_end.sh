@@ -34,15 +34,6 @@ exit_program() {
   expect_clean_end "Exit" 20
 }
 
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-
-# The window whose title is exactly $1, waiting for it to appear.
-window_titled() {
-  local title="$1" id
-  wait_for 'for id in $(visible_windows "^Lim:"); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
-  echo "$found"; found=""
-}
-
 # "r,g,b" of the screen pixel at $1,$2, read with one GetImage of the root, as the screen holds
 # it. Not `xwd -root`: when windows use a colormap other than the default one (Qt gives its
 # windows a colormap of their own), xwd reads windows that share a colormap and lie inside one
@@ -97,8 +88,6 @@ expect_frame_at() {  # window "x,y" what
   else fail "$3 at $(frame_origin "$window"), expected $want"; fi
 }
 
-# CPU time (clock ticks) the program has used so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 
 # Waits up to $1 seconds for the program to be idle: a pass finished, or a modal box shown.

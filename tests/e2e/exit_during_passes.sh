@@ -14,8 +14,6 @@ mode="${2:-esc}"
 
 deep_view=(0.74364388703715870475209150611 -0.13182590420531197049323205638 2e-22 2e-22)
 
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
-
 key_to() {  # window key...
   local window="$1"; shift
   if [ "$mode" = close-box ]; then
@@ -26,8 +24,6 @@ key_to() {  # window key...
   xdotool key --clearmodifiers "$@"
 }
 
-# CPU time (clock ticks) the program has used so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 
 start_xvfb

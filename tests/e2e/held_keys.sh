@@ -10,31 +10,11 @@ set -uo pipefail
 program="$1"
 . "$(dirname "$0")/../support/x_session.sh"
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
 
-# The main thread's stack in KiB: it grows with the nesting and never shrinks.
-stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
 
-# The window whose title is exactly $1, waiting for it to appear.
-window_titled() {
-  local title="$1" id
-  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
-  echo "$found"; found=""
-}
-
-# A digest of the drawing window's client area as the screen shows it.
-picture() { import -silent -window "$drawing" -depth 8 rgb:- 2>/dev/null | md5sum; }
-
-# True when the screen shows every pixel of the 41 x 401 picture plotted: a pass first fills
-# the window with the background colour 240,240,240, which no escape colour is.
-picture_finished() {
-  local unplotted
-  unplotted=$(import -silent -window "$drawing" -crop 41x401+0+0 +repage -depth 8 txt:- 2>/dev/null |
-              grep -c '#F0F0F0')
-  [ "$unplotted" -eq 0 ]
-}
-
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+# The drawing window's 41 x 401 picture: its digest, and whether it is all plotted.
+strip_picture() { picture "$drawing"; }
+strip_finished() { picture_finished "$drawing" 41 401; }
 
 # After the presses: the program is alive, its title as before and its picture the finished
 # one again. $1 names the presses, $2 the stack before them.
@@ -50,7 +30,7 @@ check_after() {
   # or more come in either case.
   [ $((after - before)) -ge 1024 ] && pass "$what: the presses nested" \
     || fail "$what: the stack grew by $((after - before)) KiB only; the presses did not nest"
-  if wait_for '[ "$(picture)" = "$reference" ]' 120; then
+  if wait_for '[ "$(strip_picture)" = "$reference" ]' 120; then
     pass "$what: the window finished its picture"
   else
     fail "$what: the window's picture is not the finished one"
@@ -76,8 +56,8 @@ xdotool key --clearmodifiers Right
 title="Lim:1000 Prec:150 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
 window_titled "$title" >/dev/null || { fail "no title after Right"; exit 1; }
 sleep 1  # the screen shows the new pass, no longer the finished 64-bit picture
-wait_for picture_finished 120 || { fail "the first picture was not finished"; exit 1; }
-reference=$(picture)
+wait_for strip_finished 120 || { fail "the first picture was not finished"; exit 1; }
+reference=$(strip_picture)
 
 # --- A key held for 20 s: the X server repeats it (Xvfb: 25 times a second).
 focus "$drawing"

@@ -22,13 +22,11 @@ fi
 up_six=(Up Up Up Up Up Up)
 down_six=(Down Down Down Down Down Down)
 
-visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
 key_to() {  # window key...
   local window="$1"; shift
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers "$@"
 }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Waits up to $1 seconds for the program to go idle: its picture is done.

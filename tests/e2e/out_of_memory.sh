@@ -16,8 +16,6 @@ program="$1"
 headroom=$((24 << 20))
 max_steps=60
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 drawing_windows() { xdotool search --onlyvisible --name "^Lim:" 2>/dev/null | wc -l; }
 # An error box: a window titled as the application that is not the main form.
 error_box() { xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | grep -vx "$main_window" | head -1; }

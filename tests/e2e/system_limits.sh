@@ -16,31 +16,8 @@ default_title="Lim:1000 Prec:64 P(-0.500,-1.200) Len(2.400E+000,2.400E+000)"
 strip=(-0.27 -0.6 0.12 1.2)
 strip_title="Lim:1000 Prec:64 P(-0.269,-0.600) Len(1.200E-001,1.200E+000)"
 
-alive() { kill -0 "$app_pid" 2>/dev/null; }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
-
-# The window whose title is exactly $1, waiting for it to appear.
-window_titled() {
-  local title="$1" id
-  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
-  echo "$found"; found=""
-}
-
-# A digest of a window's client area as the screen shows it.
-picture() { import -silent -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
-
-# True when the screen shows every pixel of the picture in the window's top-left w x h:
-# a pass first fills the window with the background colour 240,240,240, no escape colour.
-picture_finished() {  # window w h
-  local unplotted
-  unplotted=$(import -silent -window "$1" -crop "$2x$3+0+0" +repage -depth 8 txt:- 2>/dev/null |
-              grep -c '#F0F0F0')
-  [ "$unplotted" -eq 0 ]
-}
-
 threads() { ls "/proc/$app_pid/task" | wc -l; }
 soft_stack_limit() { awk '/^Max stack size/ { print $4 }' "/proc/$app_pid/limits"; }
-stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
 # Windows titled as the application: its main form, and any error box it shows.
 boxes_and_main() { xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | wc -l; }
 

@@ -1,5 +1,5 @@
 # Sourced by the scripts that drive the real program on an X display of their own: a scratch
-# folder, the record of checks, waiting, and an Xvfb. Every process a script records in
+# folder, the record of checks, waiting, an Xvfb, and reading the program's windows. Every process a script records in
 # app_pid, wm_pid or xvfb_pid is ended when the script exits, also on failure.
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -47,6 +47,37 @@ start_command() {
   app_pid=$!
   wait_for 'main_window=$(xdotool search --onlyvisible --name "^ゼフレーン$" 2>/dev/null | head -1); [ -n "$main_window" ]' \
     || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
+}
+
+# Whether the program still runs; its CPU time in clock ticks (user and system); its main
+# thread's stack in KiB, which grows with the nesting of handlers and never shrinks.
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
+
+# The visible windows whose title matches the pattern $1.
+visible_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null; }
+
+# Gives the window the keyboard focus and waits until it has it.
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
+
+# The drawing window whose title is exactly $1, waiting for it to appear.
+window_titled() {
+  local title="$1" id
+  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
+  echo "$found"; found=""
+}
+
+# A digest of a window's client area as the screen shows it.
+picture() { import -silent -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# True when the screen shows every pixel of the picture in the window's top-left w x h: a
+# pass first fills the window with the background colour 240,240,240, which no escape colour is.
+picture_finished() {  # window w h
+  local unplotted
+  unplotted=$(import -silent -window "$1" -crop "$2x$3+0+0" +repage -depth 8 txt:- 2>/dev/null |
+              grep -c '#F0F0F0')
+  [ "$unplotted" -eq 0 ]
 }
 
 # Waits up to $2 seconds for the program to end and checks that it ended with code 0; $1
