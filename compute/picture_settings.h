@@ -2,6 +2,7 @@
 // (corner pairs and lengths), and the step and size worked out from them; with their bounds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,15 +63,11 @@ struct TPictureSettings {
 // A limit and precision brought within their bounds.
 constexpr int32_t ClampLim(int32_t lim)
 {
-    return lim < TPictureSettings::MinLim ? TPictureSettings::MinLim
-        : lim > TPictureSettings::MaxLim  ? TPictureSettings::MaxLim
-                                          : lim;
+    return std::clamp(lim, TPictureSettings::MinLim, TPictureSettings::MaxLim);
 }
 constexpr int32_t ClampPrec(int32_t prec)
 {
-    return prec < TPictureSettings::MinPrec ? TPictureSettings::MinPrec
-        : prec > TPictureSettings::MaxPrec  ? TPictureSettings::MaxPrec
-                                            : prec;
+    return std::clamp(prec, TPictureSettings::MinPrec, TPictureSettings::MaxPrec);
 }
 
 // Whether a precision is computed with the 150-bit numbers; the least uses Extended.
