@@ -30,9 +30,6 @@ start_display() {
     { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
 }
 
-# The program's processor time so far, in clock ticks (user and system, all threads).
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat" 2>/dev/null; }
-
 # Waits up to $1 seconds until the program has stopped computing: no more than a tick of
 # processor time over two seconds. A pass in progress keeps at least one thread busy.
 wait_until_drawn() {

@@ -49,10 +49,11 @@ start_command() {
     || { fail "main form did not appear"; cat "$work/app.log"; return 1; }
 }
 
-# Whether the program still runs; its CPU time in clock ticks (user and system); its main
-# thread's stack in KiB, which grows with the nesting of handlers and never shrinks.
+# Whether the program still runs; its CPU time in clock ticks (user and system, all
+# threads); its main thread's stack in KiB, which grows with the nesting of handlers and never
+# shrinks.
 alive() { kill -0 "$app_pid" 2>/dev/null; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
 stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
 
 # The visible windows whose title matches the pattern $1.
