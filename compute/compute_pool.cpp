@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "compute/picture_settings.h"
-#include "compute/process_pool.h"
 #include "compute/slot_wait.h"
+#include "compute/work_notes.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "compute/process_pool.h"
+#include "compute/work_notes.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "compute/compute_pool.h"
 #include "compute/pixel_count.h"
+#include "compute/work_notes.h"
 
 // Null when the user-interface thread computes alone (also when the system let no worker start).
 TComputePool* ComputePool();
@@ -21,8 +22,3 @@ std::shared_ptr<TPixelRequest> MakeRequest(const TPixelInputs& inputs);
 // a user sees no delay, and a wait that short is rare.
 inline constexpr std::chrono::microseconds kWaitBeforeEvents{1000};
 std::chrono::microseconds WaitBeforeEvents();
-
-// A count the render pass took from the pool rather than computing it, and an orbit started by
-// any thread: the program counts neither.
-void NoteCountTakenFromPool();
-void NoteOrbitStarted();

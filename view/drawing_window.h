@@ -1,12 +1,13 @@
 // The drawing window: one view of the plane, its settings and caption, the render pass that
 // fills its colour cache, and the keyboard and mouse commands that change or zoom the view.
-// Its methods live in five files, each calling only those listed below it:
-//   view/window.cpp        the constructor, which wires the handlers;
-//   view/commands.cpp      the keyboard and mouse commands (FormKey..., FormMouse..., DrawBand,
-//                          Zoom);
-//   view/settings.cpp      settings and lifetime (InitView, ApplySettings, CloseChain, FormClose);
-//   view/render_pass.cpp   the render pass (FormPaint and what it calls, the pixel's count);
-//   view/window_state.cpp  what they share: CacheEntry, and what a closed window gives back.
+// Its methods live in four files, each calling only those listed below it:
+//   view/commands.cpp        the keyboard and mouse commands (FormKey..., FormMouse..., DrawBand,
+//                            Zoom);
+//   view/settings.cpp        settings and lifetime (InitView, ApplySettings, CloseChain,
+//                            FormClose);
+//   view/render_pass.cpp     the render pass (FormPaint and what it calls, the pixel's count);
+//   view/drawing_window.cpp  the constructor, which wires the handlers, and what the others
+//                            share: CacheEntry, and what a closed window gives back.
 // What the window computes, with no window in it, is in compute/.
 #pragma once
 
