@@ -4,20 +4,14 @@
 
 #include "platform/runtime/processors.h"
 
-namespace {
-
 // Made on first use; destroyed at the end of the program, which joins the workers. Threads the
 // system refused are not asked for again.
-TComputePool* ProcessPool()
+TComputePool* ComputePool()
 {
     static const std::unique_ptr<TComputePool> pool = MakeComputePool(
         ComputeThreadsFromText(std::getenv("ZEPHRANE_THREADS"), AvailableProcessors()));
     return pool.get();
 }
-
-}  // namespace
-
-TComputePool* ComputePool() { return ProcessPool(); }
 
 std::shared_ptr<TPixelRequest> MakeRequest(const TPixelInputs& inputs)
 {

@@ -2,10 +2,8 @@
 // else gives the cores. The pool for that many threads keeps the workers the system lets start.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <system_error>
-
 #include "compute/compute_pool.h"
+#include "tests/compute_support/compute_pool_hooks.h"
 
 namespace {
 
@@ -45,16 +43,6 @@ const PoolCase kPoolCases[] = {
     {4, 1, 1},  {4, 2, 2},  {3, 5, 2},  {2, 0, 0},
 };
 
-// A starter that lets `allowed` threads start and refuses the rest as the system does.
-TThreadStarter Refusing(int allowed, int& asked)
-{
-    return [allowed, &asked](std::function<void(std::stop_token)> work) {
-        if (allowed >= 0 && asked++ >= allowed)
-            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
-        return StartThread(std::move(work));
-    };
-}
-
 TEST(ComputePoolTest, KeepsTheWorkersThatStarted)
 {
     for (const PoolCase& c : kPoolCases) {
@@ -62,7 +50,7 @@ TEST(ComputePoolTest, KeepsTheWorkersThatStarted)
                      std::to_string(c.workersAllowed));
         int asked = 0;
         const std::unique_ptr<TComputePool> pool =
-            MakeComputePool(c.threads, Refusing(c.workersAllowed, asked));
+            MakeComputePool(c.threads, RefusingStarter(c.workersAllowed, asked));
         ASSERT_EQ(pool == nullptr, c.workers == 0);
         if (pool != nullptr) {
             EXPECT_EQ(pool->Workers(), c.workers);

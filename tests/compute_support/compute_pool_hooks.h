@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "compute/compute_pool.h"
+
 // Replaces the pool: threads computing threads in all, 1 for none. Call from the
 // user-interface thread; requests already handed out stay valid.
 void SetComputeThreads(int threads);
@@ -15,6 +17,10 @@ int ComputeThreads();
 // Starting a worker fails, as when the system refuses a thread, once `started` workers of a
 // pool have started; negative: never. Applies to the pools made from now on.
 void SetWorkerStartLimit(int started);
+
+// A starter that lets `allowed` threads start and refuses every later one as the system does
+// (negative: refuses none), counting in `asked` the threads asked for. Used while `asked` lives.
+TThreadStarter RefusingStarter(int allowed, int& asked);
 
 // The counts the render passes of this process took from the pool rather than computing them.
 int64_t CountsTakenFromPool();

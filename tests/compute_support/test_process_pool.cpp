@@ -40,14 +40,8 @@ void MakePool(int threads)
     TTestPool& state = TestPool();
     state.made = true;
     state.pool.reset();  // joins the workers of the pool before
-    int started = 0;
-    const int limit = state.workerStartLimit;
-    state.pool = MakeComputePool(threads, [&started, limit](auto work) {
-        if (limit >= 0 && started >= limit)
-            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
-        ++started;
-        return StartThread(std::move(work));
-    });
+    int asked = 0;
+    state.pool = MakeComputePool(threads, RefusingStarter(state.workerStartLimit, asked));
 }
 
 }  // namespace
@@ -84,6 +78,15 @@ int ComputeThreads()
 }
 
 void SetWorkerStartLimit(int started) { TestPool().workerStartLimit = started; }
+
+TThreadStarter RefusingStarter(int allowed, int& asked)
+{
+    return [allowed, &asked](std::function<void(std::stop_token)> work) {
+        if (allowed >= 0 && asked++ >= allowed)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
+        return StartThread(std::move(work));
+    };
+}
 
 int64_t CountsTakenFromPool() { return TestPool().countsTaken; }
 

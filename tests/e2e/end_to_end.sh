@@ -88,7 +88,6 @@ expect_frame_at() {  # window "x,y" what
   else fail "$3 at $(frame_origin "$window"), expected $want"; fi
 }
 
-ticks_per_second=$(getconf CLK_TCK)
 
 # Waits up to $1 seconds for the program to be idle: a pass finished, or a modal box shown.
 wait_quiet() {

@@ -24,7 +24,6 @@ key_to() {  # window key...
   xdotool key --clearmodifiers "$@"
 }
 
-ticks_per_second=$(getconf CLK_TCK)
 
 start_xvfb
 if [ "$mode" = close-box ]; then

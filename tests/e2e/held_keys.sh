@@ -10,8 +10,6 @@ set -uo pipefail
 program="$1"
 . "$(dirname "$0")/../support/x_session.sh"
 
-
-
 # The drawing window's 41 x 401 picture: its digest, and whether it is all plotted.
 strip_picture() { picture "$drawing"; }
 strip_finished() { picture_finished "$drawing" 41 401; }

@@ -27,7 +27,6 @@ key_to() {  # window key...
   xdotool windowfocus --sync "$window" 2>/dev/null
   xdotool key --clearmodifiers "$@"
 }
-ticks_per_second=$(getconf CLK_TCK)
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # Waits up to $1 seconds for the program to go idle: its picture is done.
 wait_idle() {

@@ -1,6 +1,7 @@
 # Sourced by the scripts that drive the real program on an X display of their own: a scratch
-# folder, the record of checks, waiting, an Xvfb, and reading the program's windows. Every process a script records in
-# app_pid, wm_pid or xvfb_pid is ended when the script exits, also on failure.
+# folder, the record of checks, waiting, an Xvfb, and reading the program's windows. Every
+# process a script records in app_pid, wm_pid or xvfb_pid is ended when the script exits, also
+# on failure.
 work="$(mktemp -d)"
 xvfb_pid=""
 wm_pid=""
@@ -50,10 +51,11 @@ start_command() {
 }
 
 # Whether the program still runs; its CPU time in clock ticks (user and system, all
-# threads); its main thread's stack in KiB, which grows with the nesting of handlers and never
-# shrinks.
+# threads), ticks_per_second of them a second; its main thread's stack in KiB, which grows with
+# the nesting of handlers and never shrinks.
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$app_pid/stat" 2>/dev/null; }
+ticks_per_second=$(getconf CLK_TCK)
 stack_kib() { awk '/^VmStk:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null; }
 
 # The visible windows whose title matches the pattern $1.
@@ -65,7 +67,7 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null; }
 # The drawing window whose title is exactly $1, waiting for it to appear.
 window_titled() {
   local title="$1" id
-  wait_for 'for id in $(xdotool search --onlyvisible --name "^Lim:" 2>/dev/null); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
+  wait_for 'for id in $(visible_windows "^Lim:"); do [ "$(xdotool getwindowname $id)" = "$title" ] && found=$id && break; done; [ -n "${found:-}" ]' 30 || return 1
   echo "$found"; found=""
 }
 
