@@ -19,7 +19,3 @@ std::shared_ptr<TPixelRequest> MakeRequest(const TPixelInputs& inputs)
 }
 
 std::chrono::microseconds WaitBeforeEvents() { return kWaitBeforeEvents; }
-
-void NoteCountTakenFromPool() {}
-
-void NoteOrbitStarted() {}

@@ -1,0 +1,6 @@
+// The program's notes: it counts nothing.
+#include "compute/work_notes.h"
+
+void NoteCountTakenFromPool() {}
+
+void NoteOrbitStarted() {}
